@@ -1,0 +1,169 @@
+#include "OscillogramRenderer.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace kolibra {
+
+namespace {
+
+struct AmplitudeMap {
+    double height;
+    double scale;
+
+    double y(double value) const {
+        return height / 2 - std::clamp(value, -scale, scale) / scale * height * 0.46;
+    }
+};
+
+QPen tracePen(QRgb color, double visualScale) {
+    QPen pen{QColor(color), 1.5 * visualScale};
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
+// The absolute sample drawn at column x: F + floor(x / W x N).
+std::int64_t columnStart(const OscillogramViewSamples& view, int column, int width) {
+    return view.first + static_cast<std::int64_t>(std::floor(double(column) / width * double(view.count)));
+}
+
+void drawBars(QPainter& painter, const OscillogramInput& input, const OscillogramColumns& columns,
+              int height) {
+    double scale = 1;
+    if (input.automaticScale) {
+        scale = 0.01;
+        for (std::size_t x = 0; x < columns.minima.size(); ++x) {
+            if (!columns.isEmpty(x)) {
+                scale = std::max(
+                    {scale, std::abs(double(columns.minima[x])), std::abs(double(columns.maxima[x]))});
+            }
+        }
+    }
+    const AmplitudeMap map{double(height), scale};
+    QPainterPath path;
+    for (std::size_t x = 0; x < columns.minima.size(); ++x) {
+        if (columns.isEmpty(x)) {
+            continue;
+        }
+        double top = map.y(columns.maxima[x]);
+        double bottom = map.y(columns.minima[x]);
+        // Flat line ends would hide a column whose extremes (nearly) coincide: keep it one pixel tall.
+        if (bottom - top < 1) {
+            const double centre = (top + bottom) / 2;
+            top = centre - 0.5;
+            bottom = centre + 0.5;
+        }
+        path.moveTo(double(x), top);
+        path.lineTo(double(x), bottom);
+    }
+    painter.strokePath(
+        path, tracePen(oscillogramColors(input.darkTheme).trace(input.lanePosition), input.visualScale));
+}
+
+void drawLinePoints(QPainter& painter, const OscillogramInput& input, const OscillogramViewSamples& view,
+                    int width, int height) {
+    const std::int64_t windowStart = input.windowStartSample;
+    const auto windowEnd = windowStart + static_cast<std::int64_t>(input.samples.size());
+    double scale = 1;
+    if (input.automaticScale) {
+        scale = 0.01;
+        const std::int64_t from = std::max(view.first, windowStart);
+        const std::int64_t to = std::min(view.first + view.count, windowEnd);
+        for (std::int64_t i = from; i < to; ++i) {
+            scale = std::max(scale, std::abs(double(input.samples[std::size_t(i - windowStart)])));
+        }
+    }
+    const AmplitudeMap map{double(height), scale};
+    const QRgb color = oscillogramColors(input.darkTheme).trace(input.lanePosition);
+    const double dot = 1.5 * input.visualScale;
+    QPainterPath path;
+    bool broken = true;
+    for (int x = 0; x < width; ++x) {
+        const std::int64_t i = columnStart(view, x, width);
+        if (i < windowStart || i >= windowEnd) {
+            broken = true;
+            continue;
+        }
+        const QPointF point(x, map.y(input.samples[std::size_t(i - windowStart)]));
+        if (broken) {
+            path.moveTo(point);
+            broken = false;
+        } else {
+            path.lineTo(point);
+        }
+        painter.fillRect(QRectF(point.x() - dot / 2, point.y() - dot / 2, dot, dot), QColor(color));
+    }
+    painter.strokePath(path, tracePen(color, input.visualScale));
+}
+
+} // namespace
+
+OscillogramColors oscillogramColors(bool darkTheme) {
+    if (darkTheme) {
+        return {qRgb(0x11, 0x18, 0x24), qRgb(0x69, 0xd5, 0xfb), qRgb(0xc4, 0xa7, 0xff),
+                qRgb(0x39, 0x4a, 0x5b)};
+    }
+    return {qRgb(0xff, 0xff, 0xff), qRgb(0x26, 0x7f, 0x9f), qRgb(0x7a, 0x55, 0xb5), qRgb(0xd7, 0xe1, 0xe8)};
+}
+
+OscillogramViewSamples oscillogramViewSamples(double viewStart, double viewDuration, double sampleRate) {
+    return {static_cast<std::int64_t>(std::floor(viewStart * sampleRate)),
+            std::max<std::int64_t>(1, static_cast<std::int64_t>(std::floor(viewDuration * sampleRate)))};
+}
+
+OscillogramMode oscillogramMode(std::int64_t viewSampleCount, int width, bool connectSamples) {
+    const double perColumn = double(viewSampleCount) / std::max(1, width);
+    return connectSamples && perColumn <= 2 ? OscillogramMode::LinePoints : OscillogramMode::Bars;
+}
+
+OscillogramColumns oscillogramColumns(const OscillogramInput& input, int width) {
+    const auto columnCount = static_cast<std::size_t>(std::max(0, width));
+    OscillogramColumns columns{std::vector<float>(columnCount, 1.0F), std::vector<float>(columnCount, -1.0F)};
+    const OscillogramViewSamples view =
+        oscillogramViewSamples(input.viewStart, input.viewDuration, input.sampleRate);
+    const std::int64_t windowStart = input.windowStartSample;
+    const auto windowEnd = windowStart + static_cast<std::int64_t>(input.samples.size());
+    for (int x = 0; x < width; ++x) {
+        const std::int64_t from = std::max(columnStart(view, x, width), windowStart);
+        const std::int64_t to = std::min(columnStart(view, x + 1, width), windowEnd);
+        if (from >= to) {
+            continue;
+        }
+        const auto begin = input.samples.begin() + (from - windowStart);
+        const auto [low, high] = std::minmax_element(begin, begin + (to - from));
+        const auto column = std::size_t(x);
+        columns.minima[column] = std::min(1.0F, *low);
+        columns.maxima[column] = std::max(-1.0F, *high);
+    }
+    return columns;
+}
+
+bool renderOscillogram(QImage& image, const OscillogramInput& input) {
+    const OscillogramColors colors = oscillogramColors(input.darkTheme);
+    image.fill(colors.background);
+    if (!(input.sampleRate > 0) || !(input.viewDuration > 0) || image.isNull()) {
+        return false;
+    }
+    const int width = image.width();
+    const int height = image.height();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (input.showZeroLine) {
+        QPen pen{QColor(colors.zeroLine), input.visualScale};
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        painter.drawLine(QPointF(0, height / 2.0), QPointF(width, height / 2.0));
+    }
+    const OscillogramViewSamples view =
+        oscillogramViewSamples(input.viewStart, input.viewDuration, input.sampleRate);
+    if (oscillogramMode(view.count, width, input.connectSamples) == OscillogramMode::LinePoints) {
+        drawLinePoints(painter, input, view, width, height);
+    } else {
+        drawBars(painter, input, oscillogramColumns(input, width), height);
+    }
+    return true;
+}
+
+} // namespace kolibra
