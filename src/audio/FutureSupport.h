@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QFuture>
+#include <QObject>
+#include <QPromise>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+
+namespace kolibra {
+
+/** Thrown into waiters of a future that ended without a result and without an error. */
+class FutureCancelled : public std::runtime_error {
+public:
+    FutureCancelled() : std::runtime_error("The operation was cancelled.") {}
+};
+
+/**
+ * Calls `ok(value)` or `fail(std::exception_ptr)` once `future` settles. With a context the call is
+ * made on the context's thread (and never after it is destroyed); without one, on the thread that
+ * settles the future. Other waiters of the same future still get the result: it is copied, not taken.
+ */
+template <typename T, typename Ok, typename Fail>
+void whenSettled(QFuture<T> future, QObject* context, Ok ok, Fail fail) {
+    auto handler = [ok = std::move(ok), fail = std::move(fail)](QFuture<T> done) mutable {
+        try {
+            done.waitForFinished();
+        } catch (...) {
+            fail(std::current_exception());
+            return;
+        }
+        if (done.resultCount() == 0) {
+            fail(std::make_exception_ptr(FutureCancelled()));
+            return;
+        }
+        ok(done.result());
+    };
+    if (context) {
+        future.then(context, std::move(handler));
+    } else {
+        future.then(QtFuture::Launch::Sync, std::move(handler));
+    }
+}
+
+/** A promise that several continuations can hold; it is started at once. */
+template <typename T> std::shared_ptr<QPromise<T>> startedPromise() {
+    auto promise = std::make_shared<QPromise<T>>();
+    promise->start();
+    return promise;
+}
+
+template <typename T> void fulfil(QPromise<T>& promise, T value) {
+    promise.addResult(std::move(value));
+    promise.finish();
+}
+
+template <typename T> void reject(QPromise<T>& promise, std::exception_ptr error) {
+    promise.setException(error);
+    promise.finish();
+}
+
+} // namespace kolibra
