@@ -1,0 +1,43 @@
+#pragma once
+
+#include <fftw3.h>
+#include <vector>
+
+namespace kolibra {
+
+/**
+ * The real transform of one frame length with its magnitudes and dB levels. It owns its work
+ * arrays, so each thread uses its own instance; the FFTW plan behind it is made once per size
+ * for the whole program and shared.
+ */
+class SpectrumTransform {
+public:
+    /** Throws std::invalid_argument unless fftSize is a power of two. */
+    explicit SpectrumTransform(int fftSize);
+    ~SpectrumTransform();
+    SpectrumTransform(const SpectrumTransform&) = delete;
+    SpectrumTransform& operator=(const SpectrumTransform&) = delete;
+
+    int fftSize() const { return m_size; }
+    /** N/2: bins 0 to N/2 - 1 are returned, the Nyquist bin is not. */
+    int binCount() const { return m_size / 2; }
+
+    /** Multiplies a frame by the window in single precision, then transforms it in double. */
+    void transform(const float* samples, const float* window);
+    /** |X[k]| / N of the last transform, for the binCount() bins. */
+    void magnitudes(double* out) const;
+    /** max(floorDb, 20·log10(|X[k]| / N + epsilon)) of the last transform, in single precision. */
+    void decibels(double epsilon, float floorDb, float* out);
+
+private:
+    int m_size;
+    fftw_plan m_plan;
+    double* m_input;
+    fftw_complex* m_output;
+    std::vector<float> m_levels;
+};
+
+/** True for 1, 2, 4, 8, ... */
+bool isPowerOfTwo(int value);
+
+} // namespace kolibra
