@@ -1,0 +1,103 @@
+#include "audio/WavCodec.h"
+
+#include "host/WavHeaderParser.h"
+#include "host/WavMemorySource.h"
+#include "host/WavSampleDecoding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace kolibra {
+namespace {
+
+void putU16(char* p, std::uint16_t v) {
+    p[0] = static_cast<char>(v & 0xFF);
+    p[1] = static_cast<char>(v >> 8);
+}
+
+void putU32(char* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    }
+}
+
+std::int16_t toPcm16(float x) {
+    if (std::isnan(x)) {
+        return 0;
+    }
+    // In double, so that the truncation sees the exact product.
+    const double clamped = std::clamp(static_cast<double>(x), -1.0, 1.0);
+    const double scaled = clamped < 0.0 ? clamped * 32768.0 : clamped * 32767.0;
+    return static_cast<std::int16_t>(scaled); // truncation toward zero
+}
+
+} // namespace
+
+Result<DecodedWav> decodeWav(std::span<const std::uint8_t> bytes) {
+    WavMemorySource source(bytes);
+    auto header = parseWavHeader(source, MissingFormatRule::NoFormatChunk);
+    if (!header) {
+        return Failure{header.error()};
+    }
+    const WavMetadata& wav = *header;
+    DecodedWav decoded;
+    decoded.metadata = {wav.audioFormat, wav.channels,   wav.sampleRate,
+                        wav.byteRate,    wav.blockAlign, wav.bitsPerSample};
+    decoded.duration = wav.duration;
+    const auto frames = static_cast<std::size_t>(wav.sampleCount);
+    if (frames > 0) {
+        const auto encoding = sampleEncodingOf(wav.audioFormat, wav.bitsPerSample);
+        if (!encoding) {
+            return Failure{encoding.error()};
+        }
+        decoded.channels.assign(wav.channels, std::vector<float>(frames));
+        std::vector<float*> out;
+        out.reserve(wav.channels);
+        for (auto& channel : decoded.channels) {
+            out.push_back(channel.data());
+        }
+        decodeFrames(*encoding, bytes.data() + wav.dataOffset, frames, wav.blockAlign, wav.channels,
+                     out.data());
+    } else {
+        decoded.channels.assign(wav.channels, {});
+    }
+    return decoded;
+}
+
+Result<QByteArray> encodeWavPcm16(std::span<const std::span<const float>> channels,
+                                  std::uint32_t sampleRate) {
+    const std::span<const float> empty;
+    const std::span<const std::span<const float>> list = channels.empty() ? std::span(&empty, 1) : channels;
+    const std::uint64_t channelCount = list.size();
+    const std::uint64_t frames = list.front().size();
+    const std::uint64_t dataBytes = frames * channelCount * 2;
+    if (dataBytes > std::numeric_limits<std::uint32_t>::max() - 36 || channelCount * 2 > 0xFFFF) {
+        return Failure{QStringLiteral("The sequence is too large for a WAV file.")};
+    }
+    QByteArray out(static_cast<qsizetype>(44 + dataBytes), Qt::Uninitialized);
+    char* p = out.data();
+    std::memcpy(p, "RIFF", 4);
+    putU32(p + 4, static_cast<std::uint32_t>(36 + dataBytes));
+    std::memcpy(p + 8, "WAVEfmt ", 8);
+    putU32(p + 16, 16);
+    putU16(p + 20, 1);
+    putU16(p + 22, static_cast<std::uint16_t>(channelCount));
+    putU32(p + 24, sampleRate);
+    putU32(p + 28, static_cast<std::uint32_t>(sampleRate * channelCount * 2));
+    putU16(p + 32, static_cast<std::uint16_t>(channelCount * 2));
+    putU16(p + 34, 16);
+    std::memcpy(p + 36, "data", 4);
+    putU32(p + 40, static_cast<std::uint32_t>(dataBytes));
+    char* sample = p + 44;
+    for (std::uint64_t i = 0; i < frames; ++i) {
+        for (const auto& channel : list) {
+            putU16(sample, static_cast<std::uint16_t>(i < channel.size() ? toPcm16(channel[i]) : 0));
+            sample += 2;
+        }
+    }
+    return out;
+}
+
+} // namespace kolibra

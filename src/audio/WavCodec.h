@@ -1,0 +1,46 @@
+#pragma once
+
+#include "host/Result.h"
+
+#include <QByteArray>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace kolibra {
+
+/** The six header fields the whole-file decoder reports (no offsets or counts). */
+struct WavFormat {
+    std::uint16_t audioFormat = 0;
+    std::uint16_t channels = 0;
+    std::uint32_t sampleRate = 0;
+    std::uint32_t byteRate = 0;
+    std::uint16_t blockAlign = 0;
+    std::uint16_t bitsPerSample = 0;
+
+    bool operator==(const WavFormat&) const = default;
+};
+
+/** A whole WAV file decoded: one float array per channel, each sampleCount long. */
+struct DecodedWav {
+    WavFormat metadata;
+    std::vector<std::vector<float>> channels;
+    double duration = 0.0; // sampleCount / sampleRate
+};
+
+/**
+ * Decodes the bytes of a whole WAV file with the host's header rules. The only difference is that a
+ * "fmt " chunk with format code 0 counts as decoded, so it fails as "Unsupported WAV format 0. …".
+ * Depth errors come only when a sample needs decoding: a file with no complete frame always decodes.
+ */
+Result<DecodedWav> decodeWav(std::span<const std::uint8_t> bytes);
+
+/**
+ * Writes a 16-bit PCM WAV file with a 44-byte header. The first channel's length decides the frame count;
+ * shorter channels are padded with 0. Samples are clamped to [−1, 1], scaled by 32,768 below zero and
+ * 32,767 otherwise, and truncated toward zero; NaN gives 0. No channels means one empty channel.
+ * Data over 4 GiB cannot be described by the 32-bit size fields and is refused.
+ */
+Result<QByteArray> encodeWavPcm16(std::span<const std::span<const float>> channels, std::uint32_t sampleRate);
+
+} // namespace kolibra

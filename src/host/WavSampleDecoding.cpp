@@ -1,0 +1,129 @@
+#include "host/WavSampleDecoding.h"
+
+#include <bit>
+
+namespace kolibra {
+namespace {
+
+template <SampleEncoding E> float decodeSample(const std::uint8_t* p) {
+    if constexpr (E == SampleEncoding::Pcm8) {
+        return (static_cast<float>(p[0]) - 128.0F) * 0.0078125F;
+    } else if constexpr (E == SampleEncoding::Pcm16) {
+        const auto bits = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+        return static_cast<float>(static_cast<std::int16_t>(bits)) * 0x1p-15F;
+    } else if constexpr (E == SampleEncoding::Pcm24) {
+        const std::int32_t raw = p[0] | (p[1] << 8) | (p[2] << 16);
+        return static_cast<float>((raw ^ 0x800000) - 0x800000) * 0x1p-23F;
+    } else {
+        const std::uint32_t word =
+            static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+        if constexpr (E == SampleEncoding::Pcm32) {
+            return static_cast<float>(static_cast<std::int32_t>(word)) * 0x1p-31F;
+        } else if constexpr (E == SampleEncoding::Float32) {
+            return std::bit_cast<float>(word);
+        } else {
+            const std::uint32_t high =
+                static_cast<std::uint32_t>(p[4]) | (static_cast<std::uint32_t>(p[5]) << 8) |
+                (static_cast<std::uint32_t>(p[6]) << 16) | (static_cast<std::uint32_t>(p[7]) << 24);
+            return static_cast<float>(std::bit_cast<double>((static_cast<std::uint64_t>(high) << 32) | word));
+        }
+    }
+}
+
+constexpr std::size_t bytesOf(SampleEncoding e) {
+    switch (e) {
+    case SampleEncoding::Pcm8:
+        return 1;
+    case SampleEncoding::Pcm16:
+        return 2;
+    case SampleEncoding::Pcm24:
+        return 3;
+    case SampleEncoding::Pcm32:
+    case SampleEncoding::Float32:
+        return 4;
+    case SampleEncoding::Float64:
+        return 8;
+    }
+    return 0;
+}
+
+// Packed mono and stereo get a compile-time stride so the compiler can vectorise the common cases.
+template <SampleEncoding E, std::size_t Channels>
+void decodePacked(const std::uint8_t* frames, std::size_t frameCount, float* const* channelOut) {
+    constexpr std::size_t stride = bytesOf(E) * Channels;
+    float* first = channelOut[0];
+    float* second = channelOut[Channels - 1];
+    for (std::size_t i = 0; i < frameCount; ++i) {
+        first[i] = decodeSample<E>(frames + i * stride);
+        if constexpr (Channels == 2) {
+            second[i] = decodeSample<E>(frames + i * stride + bytesOf(E));
+        }
+    }
+}
+
+template <SampleEncoding E>
+void decodeAll(const std::uint8_t* frames, std::size_t frameCount, std::size_t blockAlign,
+               std::size_t channelCount, float* const* channelOut) {
+    if (blockAlign == bytesOf(E) * channelCount && channelCount == 1) {
+        decodePacked<E, 1>(frames, frameCount, channelOut);
+        return;
+    }
+    if (blockAlign == bytesOf(E) * channelCount && channelCount == 2) {
+        decodePacked<E, 2>(frames, frameCount, channelOut);
+        return;
+    }
+    for (std::size_t i = 0; i < frameCount; ++i) {
+        const std::uint8_t* frame = frames + i * blockAlign;
+        for (std::size_t c = 0; c < channelCount; ++c) {
+            channelOut[c][i] = decodeSample<E>(frame + c * bytesOf(E));
+        }
+    }
+}
+
+} // namespace
+
+Result<SampleEncoding> sampleEncodingOf(std::uint16_t audioFormat, std::uint16_t bitsPerSample) {
+    if (audioFormat == 1) {
+        switch (bitsPerSample) {
+        case 8:
+            return SampleEncoding::Pcm8;
+        case 16:
+            return SampleEncoding::Pcm16;
+        case 24:
+            return SampleEncoding::Pcm24;
+        case 32:
+            return SampleEncoding::Pcm32;
+        default:
+            return Failure{QStringLiteral("Unsupported %1-bit PCM depth.").arg(bitsPerSample)};
+        }
+    }
+    switch (bitsPerSample) {
+    case 32:
+        return SampleEncoding::Float32;
+    case 64:
+        return SampleEncoding::Float64;
+    default:
+        return Failure{QStringLiteral("Unsupported %1-bit depth for this WAV format.").arg(bitsPerSample)};
+    }
+}
+
+void decodeFrames(SampleEncoding encoding, const std::uint8_t* frames, std::size_t frameCount,
+                  std::size_t blockAlign, std::size_t channelCount, float* const* channelOut) {
+    switch (encoding) {
+    case SampleEncoding::Pcm8:
+        return decodeAll<SampleEncoding::Pcm8>(frames, frameCount, blockAlign, channelCount, channelOut);
+    case SampleEncoding::Pcm16:
+        return decodeAll<SampleEncoding::Pcm16>(frames, frameCount, blockAlign, channelCount, channelOut);
+    case SampleEncoding::Pcm24:
+        return decodeAll<SampleEncoding::Pcm24>(frames, frameCount, blockAlign, channelCount, channelOut);
+    case SampleEncoding::Pcm32:
+        return decodeAll<SampleEncoding::Pcm32>(frames, frameCount, blockAlign, channelCount, channelOut);
+    case SampleEncoding::Float32:
+        return decodeAll<SampleEncoding::Float32>(frames, frameCount, blockAlign, channelCount, channelOut);
+    case SampleEncoding::Float64:
+        return decodeAll<SampleEncoding::Float64>(frames, frameCount, blockAlign, channelCount, channelOut);
+    }
+}
+
+} // namespace kolibra
