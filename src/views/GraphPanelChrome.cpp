@@ -1,0 +1,125 @@
+#include "GraphPanelChrome.h"
+
+#include "views/DisplayFormat.h"
+#include "views/GraphAxes.h"
+
+#include <QLocale>
+#include <algorithm>
+
+namespace kolibra {
+
+namespace {
+
+using Tag = GraphPanelChrome::Tag;
+using TagKind = GraphPanelChrome::TagKind;
+
+std::vector<Tag> spectralTags(const GraphChromeSettings& settings) {
+    return {{QStringLiteral("FFT ") + QString::number(settings.fftSize), TagKind::Pill},
+            {settings.windowKind, TagKind::Pill},
+            {overlapTagText(settings.overlap), TagKind::Pill}};
+}
+
+void applyGridStyle(GraphPanelChrome& chrome, const GraphChromeSettings& settings) {
+    chrome.gridColor = QColor(settings.gridColor);
+    chrome.gridOpacity = std::clamp(settings.gridOpacity, 0.0, 1.0);
+    chrome.darkTheme = settings.darkTheme;
+}
+
+std::vector<double> spectrogramHorizontalLines(const GraphChromeSettings& settings,
+                                               const GraphChromeView& view) {
+    if (!settings.showHorizontalGrid) {
+        return {};
+    }
+    return horizontalGridPositions(spectrogramHorizontalGrid(
+        view.frequencyMin * view.factor, view.frequencyMax * view.factor, settings.gridFrequencyStep));
+}
+
+std::vector<GraphPanelChrome::AxisLabel> frequencyAxis(const GraphChromeView& view) {
+    std::vector<GraphPanelChrome::AxisLabel> labels;
+    for (const FrequencyTick& tick :
+         frequencyTicks(view.frequencyMin, view.frequencyMax, view.factor, view.spectrogramBox.height())) {
+        labels.push_back({tick.topPercent, tick.label});
+    }
+    return labels;
+}
+
+} // namespace
+
+QString overlapTagText(double overlap) {
+    return QString::number(overlap, 'g', QLocale::FloatingPointShortest) + QStringLiteral(" %");
+}
+
+std::vector<GraphPanelChrome::AxisLabel> timeAxisLabels(const GraphChromeView& view) {
+    std::vector<GraphPanelChrome::AxisLabel> labels;
+    for (double fraction : axisFractions(view.spectrogramBox.width())) {
+        labels.push_back({fraction, displayTime(view.viewStart + view.viewDuration * fraction, view.factor)});
+    }
+    return labels;
+}
+
+GraphPanelChrome spectrogramChrome(const QString& title, const QString& laneLabel,
+                                   const GraphChromeSettings& settings, const GraphChromeView& view) {
+    GraphPanelChrome chrome;
+    chrome.title = title;
+    chrome.tags.push_back({laneLabel, TagKind::Channel});
+    for (Tag& tag : spectralTags(settings)) {
+        chrome.tags.push_back(std::move(tag));
+    }
+    chrome.tags.push_back({displayFrequency(view.frequencyMin, view.factor) + QStringLiteral(" - ") +
+                               displayFrequency(view.frequencyMax, view.factor),
+                           TagKind::Small});
+    chrome.amplitudeScale =
+        GraphPanelChrome::AmplitudeScale{settings.palette, settings.contrast, settings.threshold};
+    chrome.verticalAxis = frequencyAxis(view);
+    chrome.timeAxis = timeAxisLabels(view);
+    if (settings.showVerticalGrid) {
+        chrome.verticalGrid = verticalGridPositions(settings.gridTimeStep, view.viewDuration);
+    }
+    chrome.horizontalGrid = spectrogramHorizontalLines(settings, view);
+    applyGridStyle(chrome, settings);
+    return chrome;
+}
+
+GraphPanelChrome oscillogramChrome(const QString& title, const QString& laneLabel,
+                                   const GraphChromeSettings& settings, const GraphChromeView& view) {
+    GraphPanelChrome chrome;
+    chrome.title = title;
+    chrome.tags.push_back({laneLabel, TagKind::Channel});
+    for (Tag& tag : spectralTags(settings)) {
+        chrome.tags.push_back(std::move(tag));
+    }
+    chrome.tags.push_back({displayTime(view.viewStart, view.factor) + QStringLiteral(" - ") +
+                               displayTime(view.visibleEnd, view.factor),
+                           TagKind::Small});
+    // The labels stay +1 / 0 / -1 whatever the amplitude scale.
+    chrome.verticalAxis = {{0, QStringLiteral("+1")}, {50, QStringLiteral("0")}, {100, QStringLiteral("-1")}};
+    chrome.timeAxis = timeAxisLabels(view);
+    if (settings.showVerticalGrid) {
+        chrome.verticalGrid = verticalGridPositions(settings.gridTimeStep, view.viewDuration);
+    }
+    if (settings.showHorizontalGrid) {
+        chrome.horizontalGrid = horizontalGridPositions(kOscillogramHorizontalGrid);
+    }
+    applyGridStyle(chrome, settings);
+    return chrome;
+}
+
+GraphPanelChrome blankSpectrogramChrome(const QString& title, const GraphChromeSettings& settings,
+                                        const GraphChromeView& view) {
+    GraphPanelChrome chrome;
+    chrome.title = title;
+    chrome.tags = spectralTags(settings);
+    chrome.tags.push_back({displayFrequency(view.frequencyMin, view.factor) + QStringLiteral(" —") +
+                               QStringLiteral(" ") + displayFrequency(view.frequencyMax, view.factor),
+                           TagKind::Small});
+    chrome.amplitudeScale =
+        GraphPanelChrome::AmplitudeScale{settings.palette, settings.contrast, settings.threshold};
+    chrome.verticalAxis = frequencyAxis(view);
+    const QString zero = QStringLiteral("00:00.000");
+    chrome.timeAxis = {{0, zero}, {1, zero}};
+    chrome.horizontalGrid = spectrogramHorizontalLines(settings, view);
+    applyGridStyle(chrome, settings);
+    return chrome;
+}
+
+} // namespace kolibra
