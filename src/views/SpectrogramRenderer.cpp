@@ -101,7 +101,7 @@ void ensureCanvas(QImage& image, QSize size) {
     }
 }
 
-bool renderSpectrogram(QImage& image, const SpectrogramRenderInput& input) {
+bool renderSpectrogram(QImage& image, const SpectrogramRenderInput& input, UncoveredColumns uncovered) {
     if (!canRenderSpectrogram(input) || image.isNull()) {
         return false;
     }
@@ -128,6 +128,9 @@ bool renderSpectrogram(QImage& image, const SpectrogramRenderInput& input) {
         QRgb* out = pixels + x;
         const SpectrogramFrames* block =
             column.tile >= 0 ? input.tiles[std::size_t(column.tile)].spectrogram : nullptr;
+        if (block == nullptr && uncovered == UncoveredColumns::Keep) {
+            continue;
+        }
         if (block == nullptr || block->frameCount() == 0 || block->binCount() == 0) {
             for (int y = 0; y < height; ++y) {
                 out[std::size_t(y) * stride] = silence;

@@ -40,11 +40,18 @@ bool canRenderSpectrogram(const SpectrogramRenderInput& input);
 /** Reallocates the image only when its size changes, so a canvas keeps one buffer. */
 void ensureCanvas(QImage& image, QSize size);
 
+/** What happens to the columns that no tile covers. */
+enum class UncoveredColumns {
+    Silence, ///< drawn in the colour of -120 dB, as on screen
+    Keep,    ///< left as they are, so tiles can be drawn one after another into one image
+};
+
 /**
  * Draws the spectrogram into the whole image, bilinear in time and frequency, placing tiles by
  * absolute sample position; columns without a tile show the colour of -120 dB. Returns false,
  * leaving the image untouched, when canRenderSpectrogram() is false.
  */
-bool renderSpectrogram(QImage& image, const SpectrogramRenderInput& input);
+bool renderSpectrogram(QImage& image, const SpectrogramRenderInput& input,
+                       UncoveredColumns uncovered = UncoveredColumns::Silence);
 
 } // namespace kolibra

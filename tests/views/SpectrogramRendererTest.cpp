@@ -99,6 +99,33 @@ TEST(SpectrogramRenderer, TilesOfDifferentFftSizesEachGetTheirRowMap) {
     EXPECT_EQ(image.pixel(1, 1), colorOf(-120));
 }
 
+TEST(SpectrogramRenderer, TilesDrawnOneByOneMatchThePictureDrawnAtOnce) {
+    // Three tiles with ramps in time and frequency; columns fall on and between tile edges.
+    std::vector<SpectrogramFrames> blocks;
+    for (int tile = 0; tile < 3; ++tile) {
+        std::vector<std::vector<float>> frames;
+        for (int k = 0; k < 7; ++k) {
+            frames.push_back({-100.0F + 10 * k, -80.0F + 5 * tile, -60.0F + k, -20.0F * tile});
+        }
+        blocks.push_back(framesOf(frames, 8, 8, tile * 40 - 8));
+    }
+    const std::vector<SpectrogramTileView> tiles{
+        {0, 40, &blocks[0]}, {40, 80, &blocks[1]}, {80, 120, &blocks[2]}};
+    SpectrogramRenderInput input = inputFor(tiles, 100);
+    input.viewStart = 0.05;
+    input.viewDuration = 1.1;
+    QImage whole(37, 9, QImage::Format_RGB32);
+    ASSERT_TRUE(renderSpectrogram(whole, input));
+    QImage pieces(37, 9, QImage::Format_RGB32);
+    pieces.fill(colorOf(-120));
+    for (const SpectrogramTileView& tile : tiles) {
+        SpectrogramRenderInput one = input;
+        one.tiles = std::span(&tile, 1);
+        ASSERT_TRUE(renderSpectrogram(pieces, one, UncoveredColumns::Keep));
+    }
+    EXPECT_EQ(pieces, whole);
+}
+
 TEST(SpectrogramRenderer, NothingIsDrawnWithoutRateDurationOrBand) {
     const SpectrogramFrames block = framesOf({{0, 0, 0, 0}}, 8, 8, 0);
     const std::vector<SpectrogramTileView> tiles{{0, 32, &block}};
