@@ -1,11 +1,12 @@
 #include "views/DecibelConversion.h"
 
-#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
-// The dB loop is built twice, for AVX2 and for the baseline, and the loader picks the one the
-// processor supports; the rest of the program keeps the baseline instruction set.
+// Built with -fno-math-errno (see CMakeLists.txt) so that sqrt needs no error branch and the loop
+// vectorises. The loop is built twice, for AVX2 and for the baseline, and the loader picks the one
+// the processor supports; the rest of the program keeps the baseline instruction set.
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
 #define KOLIBRA_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
@@ -16,39 +17,44 @@ namespace kolibra {
 
 namespace {
 
-// Natural logarithm of a positive normal float: x = m·2^e with m in [√½, √2), then
-// ln(1 + f) by the minimax polynomial of Cephes' logf (about one ulp).
-inline float naturalLog(float x) {
-    const auto bits = std::bit_cast<std::uint32_t>(x);
-    float exponent = static_cast<float>(static_cast<std::int32_t>(bits >> 23) - 127);
-    float m = std::bit_cast<float>((bits & 0x007fffffu) | 0x3f800000u);
-    const bool high = m > 1.41421356f;
-    m = high ? m * 0.5f : m;
-    exponent = high ? exponent + 1.0f : exponent;
-    const float f = m - 1.0f;
-    const float z = f * f;
-    float p = 7.0376836292e-2f;
-    p = p * f - 1.1514610310e-1f;
-    p = p * f + 1.1676998740e-1f;
-    p = p * f - 1.2420140846e-1f;
-    p = p * f + 1.4249322787e-1f;
-    p = p * f - 1.6668057665e-1f;
-    p = p * f + 2.0000714765e-1f;
-    p = p * f - 2.4999993993e-1f;
-    p = p * f + 3.3333331174e-1f;
-    float y = p * f * z;
-    y += exponent * -2.12194440e-4f;
-    y += -0.5f * z;
-    return f + y + exponent * 0.693359375f;
+// 20·log10 of a positive normal float: x = m·2^k with m in [√½, √2), then
+// ln m = 2·atanh(s) with s = (m - 1)/(m + 1), |s| <= 0.172, by its series to s⁷ (truncation
+// error below 3e-7 dB); the constants carry the factor 20/ln 10.
+inline float decibelsOf(float x) {
+    // Subtracting the bits of √½ before taking the exponent puts the mantissa in [√½, √2)
+    // without a branch, so the loop stays vectorisable.
+    constexpr std::int32_t sqrtHalfBits = 0x3f3504f3;
+    const auto bits = std::bit_cast<std::int32_t>(x);
+    const std::int32_t k = (bits - sqrtHalfBits) >> 23;
+    const float m =
+        std::bit_cast<float>(bits - static_cast<std::int32_t>(static_cast<std::uint32_t>(k) << 23));
+    const float s = (m - 1.0f) / (m + 1.0f);
+    const float z = s * s;
+    float p = 2.4816828f; // 2·(20/ln 10)/7
+    p = p * z + 3.4743559f;
+    p = p * z + 5.7905931f;
+    p = p * z + 17.371779f;
+    return static_cast<float>(k) * 6.0205999f + s * p; // 20·log10(2) per octave
 }
 
 } // namespace
 
 KOLIBRA_VECTOR_CLONES
-void levelsToDecibels(const float* levels, float* out, std::size_t count, float floorDb) {
-    constexpr float decibelsPerNeper = 8.68588963806503655f; // 20 / ln 10
-    for (std::size_t i = 0; i < count; ++i)
-        out[i] = std::max(floorDb, naturalLog(levels[i]) * decibelsPerNeper);
+void binsToDecibels(const double* interleaved, float* out, std::size_t count, double scale, double epsilon,
+                    float floorDb) {
+    const auto scaleF = static_cast<float>(scale);
+    const auto epsilonF = static_cast<float>(epsilon);
+    for (std::size_t k = 0; k < count; ++k) {
+        const double re = interleaved[2 * k];
+        const double im = interleaved[2 * k + 1];
+        // The power is rounded to single precision before its square root: the double square
+        // root cost as much as the transform, and the rounding moves a level by under 1e-6 dB.
+        // epsilon keeps the level a positive normal float, as the logarithm needs.
+        const auto power = static_cast<float>(re * re + im * im);
+        const float level = std::sqrt(power) * scaleF + epsilonF;
+        const float decibels = decibelsOf(level);
+        out[k] = decibels > floorDb ? decibels : floorDb;
+    }
 }
 
 } // namespace kolibra

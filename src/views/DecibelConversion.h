@@ -5,11 +5,13 @@
 namespace kolibra {
 
 /**
- * out[i] = max(floorDb, 20·log10(levels[i])) for strictly positive, finite levels.
- * A branch-free polynomial logarithm that the compiler vectorises: a scalar log10 per bin
- * would cost more than the transform itself. Its error is about one unit in the last place of
- * the single-precision result (under 3e-5 dB down to -240 dB).
+ * out[k] = max(floorDb, 20·log10(|X[k]|·scale + epsilon)) for interleaved complex bins
+ * (re, im, re, im, ...): the magnitude in double precision, rounded to single precision, then a
+ * branch-free polynomial logarithm that the compiler vectorises, since a scalar log10 per bin
+ * would cost more than the transform itself. The logarithm is within about one unit in the last
+ * place of the single-precision result (under 3e-5 dB down to -240 dB).
  */
-void levelsToDecibels(const float* levels, float* out, std::size_t count, float floorDb);
+void binsToDecibels(const double* interleaved, float* out, std::size_t count, double scale, double epsilon,
+                    float floorDb);
 
 } // namespace kolibra

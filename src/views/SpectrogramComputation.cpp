@@ -60,12 +60,14 @@ SpectrogramFrames computeSpectrogramFrames(const SpectrogramRequest& request) {
         return result;
 
     const std::int64_t count = (limit - first - size) / hop + 1;
-    const auto bins = static_cast<std::size_t>(transform.binCount());
-    result.frames.resize(static_cast<std::size_t>(count) * bins);
+    // Each frame is computed into a small buffer and appended: filling the whole block with
+    // zeros first would cost as much as its dB conversion.
+    std::vector<float> levels(static_cast<std::size_t>(transform.binCount()));
+    result.frames.reserve(static_cast<std::size_t>(count) * levels.size());
     for (std::int64_t k = 0; k < count; ++k) {
         transform.transform(request.samples.data() + first + k * hop, window.data());
-        transform.decibels(spectrogramEpsilon, spectrogramFloorDb,
-                           result.frames.data() + static_cast<std::size_t>(k) * bins);
+        transform.decibels(spectrogramEpsilon, spectrogramFloorDb, levels.data());
+        result.frames.insert(result.frames.end(), levels.begin(), levels.end());
     }
     return result;
 }

@@ -45,7 +45,6 @@ SpectrumTransform::SpectrumTransform(int fftSize) : m_size(fftSize) {
     m_plan = planForSize(fftSize);
     m_input = fftw_alloc_real(static_cast<std::size_t>(fftSize));
     m_output = fftw_alloc_complex(static_cast<std::size_t>(fftSize / 2 + 1));
-    m_levels.resize(static_cast<std::size_t>(binCount()));
 }
 
 SpectrumTransform::~SpectrumTransform() {
@@ -66,14 +65,8 @@ void SpectrumTransform::magnitudes(double* out) const {
 }
 
 void SpectrumTransform::decibels(double epsilon, float floorDb, float* out) {
-    const double scale = 1.0 / m_size;
-    float* levels = m_levels.data();
-    for (int k = 0; k < binCount(); ++k) {
-        const double re = m_output[k][0];
-        const double im = m_output[k][1];
-        levels[k] = static_cast<float>(std::sqrt(re * re + im * im) * scale + epsilon);
-    }
-    levelsToDecibels(levels, out, m_levels.size(), floorDb);
+    binsToDecibels(&m_output[0][0], out, static_cast<std::size_t>(binCount()), 1.0 / m_size, epsilon,
+                   floorDb);
 }
 
 } // namespace kolibra

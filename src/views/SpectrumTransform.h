@@ -1,8 +1,6 @@
 #pragma once
 
 #include <fftw3.h>
-#include <vector>
-
 namespace kolibra {
 
 /**
@@ -34,7 +32,6 @@ private:
     fftw_plan m_plan;
     double* m_input;
     fftw_complex* m_output;
-    std::vector<float> m_levels;
 };
 
 /** True for 1, 2, 4, 8, ... */

@@ -79,8 +79,13 @@ TEST(DecibelConversion, MatchesLog10AcrossTheWholeRangeOfLevels) {
     // Mantissas on both sides of the √2 switch and exact powers of two.
     for (float v : {1.41421f, 1.41422f, 0.707106f, 0.707107f, 1.0f, 2.0f, 0.5f, 1024.0f, 1.0f / 1024.0f})
         levels.push_back(v);
+    std::vector<double> bins;
+    for (float level : levels) {
+        bins.push_back(level);
+        bins.push_back(0.0);
+    }
     std::vector<float> out(levels.size());
-    levelsToDecibels(levels.data(), out.data(), levels.size(), -1000.0f);
+    binsToDecibels(bins.data(), out.data(), levels.size(), 1.0, 0.0, -1000.0f);
     // About one unit in the last place of the single-precision result.
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const double expected = 20.0 * std::log10(static_cast<double>(levels[i]));
@@ -88,12 +93,13 @@ TEST(DecibelConversion, MatchesLog10AcrossTheWholeRangeOfLevels) {
     }
 }
 
-TEST(DecibelConversion, AppliesTheFloor) {
-    const std::vector<float> levels{1e-12f, 1e-6f, 1e-5f, 1.0f};
-    std::vector<float> out(levels.size());
-    levelsToDecibels(levels.data(), out.data(), levels.size(), -110.0f);
+TEST(DecibelConversion, MagnitudesOfComplexBinsAndTheFloor) {
+    // Bins (0, 0), (3e-6, 4e-6), (1e-5, 0), (0.6, 0.8): magnitudes 0, 5e-6, 1e-5 and 1.
+    const std::vector<double> bins{0.0, 0.0, 3e-6, 4e-6, 1e-5, 0.0, 0.6, 0.8};
+    std::vector<float> out(4);
+    binsToDecibels(bins.data(), out.data(), out.size(), 1.0, 1e-12, -110.0f);
     EXPECT_EQ(out[0], -110.0f);
-    EXPECT_EQ(out[1], -110.0f);
+    EXPECT_NEAR(out[1], -106.0206f, 1e-4);
     EXPECT_NEAR(out[2], -100.0f, 1e-4);
     EXPECT_NEAR(out[3], 0.0f, 1e-6);
 }
