@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
 
 namespace kolibra {
 namespace {
@@ -81,6 +82,24 @@ std::span<const float> SampleRangeResponse::channel(std::size_t index) const {
         return {};
     }
     return {samples() + index * m_sampleCount, static_cast<std::size_t>(m_sampleCount)};
+}
+
+Result<RangeResult> decodeSampleRange(QByteArray bytes) {
+    auto decoded = SampleRangeResponse::decode(std::move(bytes));
+    if (!decoded) {
+        return Failure{decoded.error()};
+    }
+    const auto response = std::make_shared<const SampleRangeResponse>(std::move(decoded).value());
+    RangeResult result;
+    result.channels.reserve(response->channelCount());
+    for (std::size_t c = 0; c < response->channelCount(); ++c) {
+        const auto samples = response->channel(c);
+        result.channels.emplace_back(response, samples.data(), static_cast<qsizetype>(samples.size()));
+    }
+    result.startSample = static_cast<qint64>(response->startSample());
+    result.sampleCount = static_cast<qint64>(response->sampleCount());
+    result.duration = response->duration();
+    return result;
 }
 
 } // namespace kolibra

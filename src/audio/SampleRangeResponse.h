@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/RangeResult.h"
 #include "host/Result.h"
 
 #include <QByteArray>
@@ -45,5 +46,9 @@ private:
     std::uint64_t m_startSample = 0;
     std::uint64_t m_sampleCount = 0;
 };
+
+/** readFileRange's decoded result: channels as SampleArrays sharing the response (copied once when
+ * unaligned), `startSample`, `sampleCount` and `duration` from the response. */
+Result<RangeResult> decodeSampleRange(QByteArray bytes);
 
 } // namespace kolibra

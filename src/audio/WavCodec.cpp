@@ -52,16 +52,19 @@ Result<DecodedWav> decodeWav(std::span<const std::uint8_t> bytes) {
         if (!encoding) {
             return Failure{encoding.error()};
         }
-        decoded.channels.assign(wav.channels, std::vector<float>(frames));
+        std::vector<std::vector<float>> channels(wav.channels, std::vector<float>(frames));
         std::vector<float*> out;
         out.reserve(wav.channels);
-        for (auto& channel : decoded.channels) {
+        for (auto& channel : channels) {
             out.push_back(channel.data());
         }
         decodeFrames(*encoding, bytes.data() + wav.dataOffset, frames, wav.blockAlign, wav.channels,
                      out.data());
+        for (auto& channel : channels) {
+            decoded.channels.emplace_back(std::move(channel));
+        }
     } else {
-        decoded.channels.assign(wav.channels, {});
+        decoded.channels.assign(wav.channels, SampleArray());
     }
     return decoded;
 }
@@ -98,6 +101,15 @@ Result<QByteArray> encodeWavPcm16(std::span<const std::span<const float>> channe
         }
     }
     return out;
+}
+
+Result<QByteArray> encodeWavPcm16(const SampleChannels& channels, std::uint32_t sampleRate) {
+    std::vector<std::span<const float>> spans;
+    spans.reserve(channels.size());
+    for (const SampleArray& channel : channels) {
+        spans.push_back(channel.span());
+    }
+    return encodeWavPcm16(std::span<const std::span<const float>>(spans), sampleRate);
 }
 
 } // namespace kolibra

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/SampleArray.h"
 #include "host/Result.h"
 
 #include <QByteArray>
@@ -24,7 +25,7 @@ struct WavFormat {
 /** A whole WAV file decoded: one float array per channel, each sampleCount long. */
 struct DecodedWav {
     WavFormat metadata;
-    std::vector<std::vector<float>> channels;
+    SampleChannels channels;
     double duration = 0.0; // sampleCount / sampleRate
 };
 
@@ -42,5 +43,6 @@ Result<DecodedWav> decodeWav(std::span<const std::uint8_t> bytes);
  * Data over 4 GiB cannot be described by the 32-bit size fields and is refused.
  */
 Result<QByteArray> encodeWavPcm16(std::span<const std::span<const float>> channels, std::uint32_t sampleRate);
+Result<QByteArray> encodeWavPcm16(const SampleChannels& channels, std::uint32_t sampleRate);
 
 } // namespace kolibra

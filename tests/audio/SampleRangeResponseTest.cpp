@@ -1,4 +1,5 @@
 #include "audio/SampleRangeResponse.h"
+
 #include "support/WavBytes.h"
 
 #include <bit>
@@ -131,6 +132,26 @@ TEST(SampleRangeResponse, RefusesMalformedResponses) {
         EXPECT_EQ(r.error(), QString::fromUtf8(c.error)) << c.name;
     }
     EXPECT_TRUE(SampleRangeResponse::decode(response(32, 1, 8000, limit, 0, {})).ok());
+}
+
+TEST(SampleRangeResponse, RangeResultViewsOutliveTheBytes) {
+    for (const std::uint32_t dataOffset : {32U, 34U}) {
+        SampleChannels channels;
+        {
+            const auto r = decodeSampleRange(response(dataOffset, 2, 8000, 5, 3, stereo));
+            ASSERT_TRUE(r.ok()) << r.error().toStdString();
+            EXPECT_EQ(r->startSample, 5);
+            EXPECT_EQ(r->sampleCount, 3);
+            EXPECT_DOUBLE_EQ(r->duration, 3.0 / 8000);
+            channels = r->channels;
+        }
+        ASSERT_EQ(channels.size(), 2U);
+        EXPECT_EQ(std::vector<float>(channels[1].begin(), channels[1].end()),
+                  std::vector<float>(stereo.begin() + 3, stereo.end()))
+            << dataOffset;
+    }
+    EXPECT_EQ(decodeSampleRange(QByteArray("KVR1")).error(),
+              QStringLiteral("The binary WAV response is truncated."));
 }
 
 } // namespace

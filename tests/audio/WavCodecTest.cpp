@@ -1,0 +1,158 @@
+#include "audio/WavCodec.h"
+
+#include "support/WavBytes.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace kolibra;
+using namespace kolibra::test;
+
+namespace {
+
+std::span<const std::uint8_t> view(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
+}
+
+std::vector<float> values(const SampleArray& a) {
+    return {a.begin(), a.end()};
+}
+
+std::vector<std::int16_t> pcmSamples(const QByteArray& wav) {
+    std::vector<std::int16_t> out(static_cast<std::size_t>(wav.size() - 44) / 2);
+    if (!out.empty()) {
+        std::memcpy(out.data(), wav.constData() + 44, out.size() * 2);
+    }
+    return out;
+}
+
+TEST(WavDecoder, DecodesMetadataAndDeinterleavedChannels) {
+    QByteArray bytes =
+        "ID3 junk" +
+        riff(chunk("LIST", "abc") + chunk("fmt ", fmtPayload(1, 2, 22050, 6, 16)) +
+             chunk("data", le16(1) + le16(0xFFFF) + "pp" + le16(0x8000) + le16(0x7FFF) + "pp" + "x"));
+    bytes.replace(8 + 12 + 12 + 8 + 8, 4, le32(999)); // the byte rate is reported as stored
+    const auto r = decodeWav(view(bytes));
+    ASSERT_TRUE(r.ok()) << r.error().toStdString();
+    EXPECT_EQ(r->metadata, (WavFormat{1, 2, 22050, 999, 6, 16}));
+    ASSERT_EQ(r->channels.size(), 2U);
+    EXPECT_EQ(values(r->channels[0]), (std::vector<float>{1.0F / 32768, -1.0F}));
+    EXPECT_EQ(values(r->channels[1]), (std::vector<float>{-1.0F / 32768, 32767.0F / 32768}));
+    EXPECT_DOUBLE_EQ(r->duration, 2.0 / 22050);
+}
+
+TEST(WavDecoder, AppliesTheHeaderRulesWithTheWholeFileDifferences) {
+    const QByteArray frames = chunk("data", QByteArray(8, '\x10'));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* error; // empty: decodes
+        std::size_t channels = 0;
+        std::size_t frames = 0;
+    };
+    const std::vector<Case> cases = {
+        {"a decoded fmt with code 0 is an unsupported format, not a missing one",
+         riff(chunk("fmt ", fmtPayload(0, 1, 8000, 2, 16)) + frames),
+         "Unsupported WAV format 0. Use PCM or IEEE Float WAV."},
+        {"no fmt chunk", riff(frames), "The WAV fmt and data chunks are required."},
+        {"no container", QByteArray("RIFF\0\0\0\0WAVX", 12), "The file is not a valid RIFF WAV container."},
+        {"truncated data chunk",
+         riff(chunk("fmt ", fmtPayload(1, 1, 8000, 2, 16)) + chunk("data", QByteArray(8, 0), 0xFFFFFFFF)),
+         "The WAV file contains a truncated chunk."},
+        {"alignment", riff(chunk("fmt ", fmtPayload(1, 2, 8000, 3, 16)) + frames),
+         "The WAV sample alignment is invalid."},
+        {"12-bit PCM fails on the first sample", riff(chunk("fmt ", fmtPayload(1, 1, 8000, 2, 12)) + frames),
+         "Unsupported 12-bit PCM depth."},
+        {"16-bit float fails on the first sample",
+         riff(chunk("fmt ", fmtPayload(3, 1, 8000, 2, 16)) + frames),
+         "Unsupported 16-bit depth for this WAV format."},
+        {"12-bit PCM with no complete frame decodes",
+         riff(chunk("fmt ", fmtPayload(1, 2, 8000, 4, 12)) + chunk("data", "abc")), "", 2, 0},
+        {"extensible 32-bit float", riff(chunk("fmt ", extensiblePayload(3, 1, 8000, 4, 32, 32)) + frames),
+         "", 1, 2},
+    };
+    for (const Case& c : cases) {
+        const auto r = decodeWav(view(c.bytes));
+        if (*c.error != '\0') {
+            ASSERT_FALSE(r.ok()) << c.name;
+            EXPECT_EQ(r.error(), QString::fromUtf8(c.error)) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().toStdString();
+        ASSERT_EQ(r->channels.size(), c.channels) << c.name;
+        for (const SampleArray& channel : r->channels) {
+            EXPECT_EQ(static_cast<std::size_t>(channel.size()), c.frames) << c.name;
+        }
+    }
+}
+
+TEST(WavWriter, WritesTheCanonicalHeader) {
+    const std::vector<float> left = {0.0F, 0.5F, -0.5F};
+    const std::vector<float> right = {1.0F, -1.0F, 0.25F};
+    const auto wav = encodeWavPcm16(SampleChannels{SampleArray(left), SampleArray(right)}, 384000);
+    ASSERT_TRUE(wav.ok()) << wav.error().toStdString();
+    const QByteArray expected =
+        riff(chunk("fmt ", fmtPayload(1, 2, 384000, 4, 16)) +
+             chunk("data", le16(0) + le16(32767) + le16(16383) + le16(0x8000) +
+                               le16(static_cast<std::uint16_t>(-16384)) + le16(8191)));
+    EXPECT_EQ(wav->toHex(), expected.toHex());
+
+    const auto decoded = decodeWav(view(*wav));
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ(decoded->metadata, (WavFormat{1, 2, 384000, 384000 * 4, 4, 16}));
+}
+
+TEST(WavWriter, ClampsScalesAsymmetricallyAndTruncates) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float in;
+        std::int16_t out;
+    };
+    const std::vector<Case> cases = {
+        {1.5F, 32767}, {-1.5F, -32768}, {1.0F, 32767},        {-1.0F, -32768},        {0.25F, 8191},
+        {0.5F, 16383}, {-0.5F, -16384}, {1.0F / 40000, 0},    {-1.0F / 40000, 0},     {nan, 0},
+        {inf, 32767},  {-inf, -32768},  {0.99999994F, 32766}, {-0.99999994F, -32767}, {-0.0F, 0},
+    };
+    std::vector<float> in;
+    std::vector<std::int16_t> expected;
+    for (const Case& c : cases) {
+        in.push_back(c.in);
+        expected.push_back(c.out);
+    }
+    const auto wav = encodeWavPcm16(SampleChannels{SampleArray(in)}, 8000);
+    ASSERT_TRUE(wav.ok());
+    EXPECT_EQ(pcmSamples(*wav), expected);
+}
+
+TEST(WavWriter, FirstChannelDecidesTheLength) {
+    struct Case {
+        const char* name;
+        SampleChannels channels;
+        std::uint16_t channelCount;
+        std::vector<std::int16_t> samples;
+    };
+    const std::vector<Case> cases = {
+        {"no channels gives one empty channel", {}, 1, {}},
+        {"shorter channels are padded with 0",
+         {SampleArray(std::vector<float>{0.5F, 0.5F, 0.5F}), SampleArray(std::vector<float>{-1.0F})},
+         2,
+         {16383, -32768, 16383, 0, 16383, 0}},
+        {"samples beyond the first channel's length are dropped",
+         {SampleArray(std::vector<float>{1.0F}), SampleArray(std::vector<float>{-1.0F, 0.5F, 0.5F})},
+         2,
+         {32767, -32768}},
+    };
+    for (const Case& c : cases) {
+        const auto wav = encodeWavPcm16(c.channels, 8000);
+        ASSERT_TRUE(wav.ok()) << c.name;
+        EXPECT_EQ(wav->size(), static_cast<qsizetype>(44 + 2 * c.samples.size())) << c.name;
+        EXPECT_EQ(wav->mid(22, 2), le16(c.channelCount)) << c.name;
+        EXPECT_EQ(wav->mid(40, 4), le32(static_cast<std::uint32_t>(2 * c.samples.size()))) << c.name;
+        EXPECT_EQ(pcmSamples(*wav), c.samples) << c.name;
+    }
+}
+
+} // namespace
