@@ -1,0 +1,23 @@
+#pragma once
+
+#include <span>
+
+namespace kolibra::cli {
+
+/** The arguments after the subcommand's name. */
+using Arguments = std::span<char* const>;
+
+/** One subcommand: its name, a usage line for its arguments, and the function that runs it (exit status). */
+struct Subcommand {
+    const char* name;
+    const char* usage;
+    int (*run)(Arguments arguments);
+};
+
+/** Exit status for a call with the wrong arguments. */
+constexpr int usageStatus = 2;
+
+int runInfo(Arguments arguments);
+int runRange(Arguments arguments);
+
+} // namespace kolibra::cli
