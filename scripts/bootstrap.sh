@@ -10,7 +10,7 @@ packages=(
     libfftw3-dev nlohmann-json3-dev libicu-dev libsoundtouch-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
-    xvfb xauth pulseaudio pulseaudio-utils fonts-opendyslexic fonts-dejavu-core sox
+    xvfb xauth pulseaudio pulseaudio-utils fonts-opendyslexic fonts-dejavu-core sox ffmpeg
 )
 
 missing=()
