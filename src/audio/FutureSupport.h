@@ -2,10 +2,13 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QPointer>
 #include <QPromise>
 #include <exception>
 #include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace kolibra {
 
@@ -35,11 +38,19 @@ void whenSettled(QFuture<T> future, QObject* context, Ok ok, Fail fail) {
         }
         ok(done.result());
     };
-    if (context) {
-        future.then(context, std::move(handler));
-    } else {
+    if (!context) {
         future.then(QtFuture::Launch::Sync, std::move(handler));
+        return;
     }
+    // QFuture::then(context, ...) asserts when the context is gone before the future settles; a
+    // guarded hop drops the call instead.
+    future.then(QtFuture::Launch::Sync,
+                [guard = QPointer<QObject>(context), handler = std::move(handler)](QFuture<T> done) mutable {
+                    if (guard) {
+                        QMetaObject::invokeMethod(
+                            guard.data(), [handler = std::move(handler), done]() mutable { handler(done); });
+                    }
+                });
 }
 
 /** A promise that several continuations can hold; it is started at once. */
@@ -58,5 +69,30 @@ template <typename T> void reject(QPromise<T>& promise, std::exception_ptr error
     promise.setException(error);
     promise.finish();
 }
+
+/**
+ * One outcome shared by any number of waiters. A QFuture takes a single continuation, so work that
+ * several callers wait for hands each of them a future of its own and settles them all at once.
+ */
+template <typename T> class SharedOutcome {
+public:
+    QFuture<T> waiter() {
+        m_waiters.push_back(startedPromise<T>());
+        return m_waiters.back()->future();
+    }
+    void succeed(const T& value) {
+        for (const auto& promise : std::exchange(m_waiters, {})) {
+            fulfil(*promise, value);
+        }
+    }
+    void fail(std::exception_ptr error) {
+        for (const auto& promise : std::exchange(m_waiters, {})) {
+            reject(*promise, error);
+        }
+    }
+
+private:
+    std::vector<std::shared_ptr<QPromise<T>>> m_waiters;
+};
 
 } // namespace kolibra
