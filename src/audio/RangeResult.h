@@ -16,4 +16,9 @@ struct RangeResult {
     bool complete = false;
 };
 
+class SampleRangeResponse;
+
+/** The decoded sample-range response as a range result; its channels keep viewing the response. */
+RangeResult rangeResultFromResponse(SampleRangeResponse response);
+
 } // namespace kolibra

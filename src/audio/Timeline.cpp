@@ -67,6 +67,10 @@ TimelinePtr timelineFromFile(const QString& path, double sampleRate, int channel
     return makeTimeline(sampleRate, channelCount, std::move(segments));
 }
 
+TimelinePtr timelineFromMetadata(const QString& path, const WavMetadata& metadata) {
+    return timelineFromFile(path, metadata.sampleRate, metadata.channels, double(metadata.sampleCount));
+}
+
 TimelinePtr timelineFromChannels(const SampleChannels& channels, double sampleRate) {
     const int channelCount = std::max(1, int(channels.size()));
     std::vector<SegmentPtr> segments;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/SampleArray.h"
+#include "host/WavMetadata.h"
 
 #include <QString>
 #include <memory>
@@ -49,7 +50,9 @@ QString nextSegmentId();
 /** Orders the bounds, truncates them to whole numbers and clamps them to 0 … length. */
 SampleRange clampSampleRange(double start, double end, qint64 length);
 
-/** A file-backed timeline of one segment (none when the length is 0). */
+/** A file-backed timeline of one segment at sample 0 of `path` (none when the length is 0). */
+TimelinePtr timelineFromMetadata(const QString& path, const WavMetadata& metadata);
+/** The same from the header values; a sample count that is not positive and finite gives length 0. */
 TimelinePtr timelineFromFile(const QString& path, double sampleRate, int channelCount, double sampleCount);
 TimelinePtr timelineFromChannels(const SampleChannels& channels, double sampleRate);
 TimelinePtr makeTimeline(double sampleRate, int channelCount, std::vector<SegmentPtr> segments);
