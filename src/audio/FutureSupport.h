@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QObject>
-#include <QPointer>
 #include <QPromise>
 #include <exception>
 #include <memory>
@@ -19,38 +19,33 @@ public:
 };
 
 /**
- * Calls `ok(value)` or `fail(std::exception_ptr)` once `future` settles. With a context the call is
- * made on the context's thread (and never after it is destroyed); without one, on the thread that
- * settles the future. Other waiters of the same future still get the result: it is copied, not taken.
+ * Calls `ok(value)` or `fail(std::exception_ptr)` once `future` settles, always through the event loop
+ * of the calling thread, and never after `context` (when given) is destroyed. The result is moved out:
+ * the caller is the future's only consumer (SharedOutcome hands one outcome to several waiters).
+ *
+ * A watcher is used rather than QFuture::then: Qt 6.4's continuations crash when a promise with an
+ * attached continuation is destroyed unfinished.
  */
 template <typename T, typename Ok, typename Fail>
 void whenSettled(QFuture<T> future, QObject* context, Ok ok, Fail fail) {
-    auto handler = [ok = std::move(ok), fail = std::move(fail)](QFuture<T> done) mutable {
-        try {
-            done.waitForFinished();
-        } catch (...) {
-            fail(std::current_exception());
-            return;
-        }
-        if (done.resultCount() == 0) {
-            fail(std::make_exception_ptr(FutureCancelled()));
-            return;
-        }
-        ok(done.result());
-    };
-    if (!context) {
-        future.then(QtFuture::Launch::Sync, std::move(handler));
-        return;
-    }
-    // QFuture::then(context, ...) asserts when the context is gone before the future settles; a
-    // guarded hop drops the call instead.
-    future.then(QtFuture::Launch::Sync,
-                [guard = QPointer<QObject>(context), handler = std::move(handler)](QFuture<T> done) mutable {
-                    if (guard) {
-                        QMetaObject::invokeMethod(
-                            guard.data(), [handler = std::move(handler), done]() mutable { handler(done); });
-                    }
-                });
+    auto* watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                     [watcher, ok = std::move(ok), fail = std::move(fail)]() mutable {
+                         watcher->deleteLater();
+                         QFuture<T> done = watcher->future();
+                         try {
+                             done.waitForFinished();
+                         } catch (...) {
+                             fail(std::current_exception());
+                             return;
+                         }
+                         if (done.resultCount() == 0) {
+                             fail(std::make_exception_ptr(FutureCancelled()));
+                             return;
+                         }
+                         ok(done.takeResult());
+                     });
+    watcher->setFuture(future);
 }
 
 /** A promise that several continuations can hold; it is started at once. */
