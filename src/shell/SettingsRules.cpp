@@ -121,6 +121,10 @@ SettingsCommit commitDrafts(const AppliedSettings& current, const DraftState& dr
     return commit;
 }
 
+bool isDarkTheme(QStringView theme, bool systemPrefersDark) {
+    return theme == u"dark" || (theme == u"auto" && systemPrefersDark);
+}
+
 KvEntries defaultSettingsEntries(const SettingsCommit& commit) {
     const AppliedSettings& s = commit.applied;
     KvEntries entries;

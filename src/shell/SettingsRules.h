@@ -45,6 +45,9 @@ struct SettingsCommit {
 SettingsCommit commitDrafts(const AppliedSettings& applied, const DraftState& draft,
                             double documentSampleRate);
 
+/** Whether a theme shows the dark style: "dark", or "auto" while the system prefers dark. */
+bool isDarkTheme(QStringView theme, bool systemPrefersDark);
+
 /** The store entries written by "Save as default" for a commit. */
 KvEntries defaultSettingsEntries(const SettingsCommit& commit);
 

@@ -192,6 +192,13 @@ TEST(AudioInterpretationPresets, NameTheirPairsAndUnknownValuesGiveNoExpansion) 
     EXPECT_EQ(matchingAudioInterpretationPreset(false, 10), "custom");
 }
 
+TEST(Theme, AutoFollowsTheSystemPreference) {
+    EXPECT_TRUE(isDarkTheme(u"dark", false));
+    EXPECT_FALSE(isDarkTheme(u"light", true));
+    EXPECT_TRUE(isDarkTheme(u"auto", true));
+    EXPECT_FALSE(isDarkTheme(u"auto", false));
+}
+
 TEST(SettingsModel, DraftsStartFromTheAppliedValuesOnEveryOpening) {
     StoreFixture fixture({{storageKey::theme, "dark"}});
     SettingsModel model(*fixture.store);
