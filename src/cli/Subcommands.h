@@ -19,5 +19,6 @@ constexpr int usageStatus = 2;
 
 int runInfo(Arguments arguments);
 int runRange(Arguments arguments);
+int runSpectrum(Arguments arguments);
 
 } // namespace kolibra::cli

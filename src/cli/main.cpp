@@ -12,6 +12,7 @@ namespace {
 constexpr std::array subcommands = {
     Subcommand{"info", "FILE", runInfo},
     Subcommand{"range", "FILE START COUNT", runRange},
+    Subcommand{"spectrum", "FILE [--fft N] [--window KIND] [--channel C] [--start S --end S]", runSpectrum},
 };
 
 int usage() {

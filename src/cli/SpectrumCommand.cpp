@@ -1,0 +1,156 @@
+#include "Subcommands.h"
+#include "audio/SampleRangeResponse.h"
+#include "host/FileExtension.h"
+#include "host/SampleRangeReader.h"
+#include "host/WavHeaderReader.h"
+#include "views/PowerSpectrum.h"
+
+#include <QFile>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+namespace kolibra::cli {
+namespace {
+
+constexpr const char* spectrumUsage =
+    "usage: kolibra-cli spectrum FILE [--fft N] [--window KIND] [--channel C] [--start S --end S]\n"
+    "  N: 64, 128, 256, 512, 1024, 2048, 4096 or 8192 (default 512)\n"
+    "  KIND: hann, hamming, blackman, parzen, cosine or rectangular (default hann)\n"
+    "  C: channel index from 0 (default: the mean of all channels)\n"
+    "  S: file time in seconds (default: the whole file)\n";
+
+struct Options {
+    QString path;
+    int fftSize = 512;
+    QString windowKind = QStringLiteral("hann");
+    std::optional<std::uint64_t> channel;
+    std::optional<double> start;
+    std::optional<double> end;
+};
+
+template <typename T> std::optional<T> parseNumber(std::string_view text) {
+    T value{};
+    const auto [last, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || last != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<Options> parseOptions(Arguments arguments) {
+    if (arguments.empty() || arguments.size() % 2 == 0)
+        return std::nullopt;
+    Options options;
+    options.path = QFile::decodeName(arguments[0]);
+    for (std::size_t i = 1; i + 1 < arguments.size(); i += 2) {
+        const std::string_view name = arguments[i];
+        const std::string_view value = arguments[i + 1];
+        if (name == "--fft") {
+            const auto size = parseNumber<int>(value);
+            constexpr std::array sizes{64, 128, 256, 512, 1024, 2048, 4096, 8192};
+            if (!size || std::find(sizes.begin(), sizes.end(), *size) == sizes.end())
+                return std::nullopt;
+            options.fftSize = *size;
+        } else if (name == "--window") {
+            constexpr std::array<std::string_view, 6> kinds{"hann",   "hamming", "blackman",
+                                                            "parzen", "cosine",  "rectangular"};
+            if (std::find(kinds.begin(), kinds.end(), value) == kinds.end())
+                return std::nullopt;
+            options.windowKind = QString::fromLatin1(value.data(), static_cast<qsizetype>(value.size()));
+        } else if (name == "--channel") {
+            options.channel = parseNumber<std::uint64_t>(value);
+            if (!options.channel)
+                return std::nullopt;
+        } else if (name == "--start" || name == "--end") {
+            const auto seconds = parseNumber<double>(value);
+            if (!seconds || !std::isfinite(*seconds))
+                return std::nullopt;
+            (name == "--start" ? options.start : options.end) = seconds;
+        } else {
+            return std::nullopt;
+        }
+    }
+    // A range needs both ends, in order.
+    if (options.start.has_value() != options.end.has_value() ||
+        (options.start && *options.start >= *options.end))
+        return std::nullopt;
+    return options;
+}
+
+int fail(const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    return 1;
+}
+
+} // namespace
+
+// Prints the power spectrum of the whole file or of a file-time range as CSV (frequency in Hz at
+// the file's declared rate, decibels): one channel, or the mean of all channels for each frame.
+int runSpectrum(Arguments arguments) {
+    const auto options = parseOptions(arguments);
+    if (!options) {
+        std::fputs(spectrumUsage, stderr);
+        return usageStatus;
+    }
+    if (!hasExtension(options->path, u"wav"))
+        return fail(QStringLiteral("The file must use the .wav extension."));
+    const auto metadata = readWavMetadata(options->path);
+    if (!metadata)
+        return fail(metadata.error());
+    if (options->channel && *options->channel >= metadata->channels)
+        return fail(QStringLiteral("The file has no channel %1.").arg(*options->channel));
+
+    // The interval as the power spectrum takes it from a selection, clamped to the file.
+    std::uint64_t first = 0;
+    std::uint64_t end = metadata->sampleCount;
+    if (options->start) {
+        const double rate = metadata->sampleRate;
+        first = static_cast<std::uint64_t>(std::max(0.0, std::floor(*options->start * rate)));
+        const double last = std::max(static_cast<double>(first) + 1.0, std::ceil(*options->end * rate));
+        end = static_cast<std::uint64_t>(std::min(last, static_cast<double>(metadata->sampleCount)));
+        if (first >= metadata->sampleCount)
+            return fail(QStringLiteral("The range lies outside the file."));
+    }
+
+    PowerSpectrumRequest request;
+    request.sampleRate = metadata->sampleRate;
+    request.fftSize = options->fftSize;
+    request.windowKind = options->windowKind;
+    request.samples.reserve(static_cast<std::size_t>(end - first));
+    SampleRangeReader reader;
+    for (std::uint64_t piece = first; piece < end; piece += SampleRangeReader::maxSampleCount) {
+        const std::uint64_t count = std::min<std::uint64_t>(SampleRangeReader::maxSampleCount, end - piece);
+        auto bytes = reader.read(options->path, piece, count);
+        if (!bytes)
+            return fail(bytes.error());
+        const auto response = SampleRangeResponse::decode(std::move(bytes).value());
+        if (!response)
+            return fail(response.error());
+        if (response->sampleCount() != count || response->channelCount() == 0)
+            return fail(QStringLiteral("The file ended before the requested range."));
+        if (options->channel) {
+            const auto channel = response->channel(static_cast<std::size_t>(*options->channel));
+            request.samples.insert(request.samples.end(), channel.begin(), channel.end());
+            continue;
+        }
+        const std::size_t channels = response->channelCount();
+        for (std::size_t i = 0; i < count; ++i) {
+            double sum = 0.0;
+            for (std::size_t c = 0; c < channels; ++c)
+                sum += response->channel(c)[i];
+            request.samples.push_back(static_cast<float>(sum / static_cast<double>(channels)));
+        }
+    }
+
+    std::puts("frequency,decibels");
+    for (const PowerSpectrumPoint& point : computePowerSpectrum(request))
+        std::printf("%.10g,%.4f\n", point.frequency, point.decibels);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+} // namespace kolibra::cli
