@@ -1,8 +1,11 @@
+#include "views/ViewState.h"
+
 #include "views/DisplayFormat.h"
 #include "views/Lanes.h"
 #include "views/SelectionState.h"
 #include "views/Viewport.h"
 
+#include <QSignalSpy>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -147,4 +150,19 @@ TEST(DisplayFormat, TimesFrequenciesAndDurations) {
     EXPECT_EQ(displayFrequency(std::nullopt, 1), "—");
     EXPECT_EQ(displayDurationMs(0.0125, 1), "12.50 ms");
     EXPECT_EQ(displayDurationMs(0.5, 10), "50.00 ms");
+}
+
+TEST(ViewState, DispatchesAndNotifies) {
+    ViewState view;
+    QSignalSpy viewport(&view, &ViewState::viewportChanged);
+    QSignalSpy selection(&view, &ViewState::selectionChanged);
+    view.dispatch(va::ResetSequence{3, 48000});
+    view.dispatch(va::Zoom{0.5, 3, 0, 0.001});
+    view.dispatch(selection_action::SetMarker{1.25});
+    expectViewport(view.viewport(), {0, 1.5, 0, 24000});
+    EXPECT_EQ(view.selection().selectionMarker, 1.25);
+    ASSERT_EQ(viewport.count(), 2);
+    EXPECT_EQ(viewport.at(1).at(0).toString(), "zoom");
+    ASSERT_EQ(selection.count(), 1);
+    EXPECT_EQ(selection.at(0).at(0).toString(), "set-marker");
 }
