@@ -198,6 +198,8 @@ TEST(FormatNumber, GroupsWithPlainSpacesAndUsesTheLanguageDecimalMark) {
         {2.5, Language::En, 0, "3"},
         {-2.5, Language::En, 0, "-3"},
         {-1234.5, Language::En, 3, "-1 234.5"},
+        {-1234.5, Language::Fr, 3, "-1 234,5"},
+        {12345.6789, Language::Fr, 3, "12 345,679"},
         {2.5, Language::Fr, 2, "2,5"},
     };
     for (const Case& c : cases) {
