@@ -44,6 +44,5 @@ function(kolibra_test_suite name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0"
-                   TIMEOUT 300)
+        PROPERTIES TIMEOUT 300)
 endfunction()
