@@ -20,5 +20,6 @@ constexpr int usageStatus = 2;
 int runInfo(Arguments arguments);
 int runRange(Arguments arguments);
 int runSpectrum(Arguments arguments);
+int runSpectrogram(Arguments arguments);
 
 } // namespace kolibra::cli

@@ -13,6 +13,10 @@ constexpr std::array subcommands = {
     Subcommand{"info", "FILE", runInfo},
     Subcommand{"range", "FILE START COUNT", runRange},
     Subcommand{"spectrum", "FILE [--fft N] [--window KIND] [--channel C] [--start S --end S]", runSpectrum},
+    Subcommand{"spectrogram",
+               "FILE -o OUT.png [--width W --height H --fft N --overlap O --window KIND --palette KEY "
+               "--threshold DB --contrast C --start S --end S --channel C]",
+               runSpectrogram},
 };
 
 int usage() {

@@ -13,20 +13,19 @@ namespace {
 using Tag = GraphPanelChrome::Tag;
 using TagKind = GraphPanelChrome::TagKind;
 
-std::vector<Tag> spectralTags(const GraphChromeSettings& settings) {
+std::vector<Tag> spectralTags(const SpectralSettings& settings) {
     return {{QStringLiteral("FFT ") + QString::number(settings.fftSize), TagKind::Pill},
             {settings.windowKind, TagKind::Pill},
             {overlapTagText(settings.overlap), TagKind::Pill}};
 }
 
-void applyGridStyle(GraphPanelChrome& chrome, const GraphChromeSettings& settings) {
+void applyGridStyle(GraphPanelChrome& chrome, const AppliedSettings& settings, bool darkTheme) {
     chrome.gridColor = QColor(settings.gridColor);
     chrome.gridOpacity = std::clamp(settings.gridOpacity, 0.0, 1.0);
-    chrome.darkTheme = settings.darkTheme;
+    chrome.darkTheme = darkTheme;
 }
 
-std::vector<double> spectrogramHorizontalLines(const GraphChromeSettings& settings,
-                                               const GraphChromeView& view) {
+std::vector<double> spectrogramHorizontalLines(const AppliedSettings& settings, const GraphChromeView& view) {
     if (!settings.showHorizontalGrid) {
         return {};
     }
@@ -58,34 +57,36 @@ std::vector<GraphPanelChrome::AxisLabel> timeAxisLabels(const GraphChromeView& v
 }
 
 GraphPanelChrome spectrogramChrome(const QString& title, const QString& laneLabel,
-                                   const GraphChromeSettings& settings, const GraphChromeView& view) {
+                                   const AppliedSettings& settings, bool darkTheme,
+                                   const GraphChromeView& view) {
     GraphPanelChrome chrome;
     chrome.title = title;
     chrome.tags.push_back({laneLabel, TagKind::Channel});
-    for (Tag& tag : spectralTags(settings)) {
+    for (Tag& tag : spectralTags(settings.spectral)) {
         chrome.tags.push_back(std::move(tag));
     }
     chrome.tags.push_back({displayFrequency(view.frequencyMin, view.factor) + QStringLiteral(" - ") +
                                displayFrequency(view.frequencyMax, view.factor),
                            TagKind::Small});
-    chrome.amplitudeScale =
-        GraphPanelChrome::AmplitudeScale{settings.palette, settings.contrast, settings.threshold};
+    chrome.amplitudeScale = GraphPanelChrome::AmplitudeScale{
+        settings.spectrogramPalette, settings.spectrogramContrast, settings.spectral.threshold};
     chrome.verticalAxis = frequencyAxis(view);
     chrome.timeAxis = timeAxisLabels(view);
     if (settings.showVerticalGrid) {
         chrome.verticalGrid = verticalGridPositions(settings.gridTimeStep, view.viewDuration);
     }
     chrome.horizontalGrid = spectrogramHorizontalLines(settings, view);
-    applyGridStyle(chrome, settings);
+    applyGridStyle(chrome, settings, darkTheme);
     return chrome;
 }
 
 GraphPanelChrome oscillogramChrome(const QString& title, const QString& laneLabel,
-                                   const GraphChromeSettings& settings, const GraphChromeView& view) {
+                                   const AppliedSettings& settings, bool darkTheme,
+                                   const GraphChromeView& view) {
     GraphPanelChrome chrome;
     chrome.title = title;
     chrome.tags.push_back({laneLabel, TagKind::Channel});
-    for (Tag& tag : spectralTags(settings)) {
+    for (Tag& tag : spectralTags(settings.spectral)) {
         chrome.tags.push_back(std::move(tag));
     }
     chrome.tags.push_back({displayTime(view.viewStart, view.factor) + QStringLiteral(" - ") +
@@ -100,25 +101,25 @@ GraphPanelChrome oscillogramChrome(const QString& title, const QString& laneLabe
     if (settings.showHorizontalGrid) {
         chrome.horizontalGrid = horizontalGridPositions(kOscillogramHorizontalGrid);
     }
-    applyGridStyle(chrome, settings);
+    applyGridStyle(chrome, settings, darkTheme);
     return chrome;
 }
 
-GraphPanelChrome blankSpectrogramChrome(const QString& title, const GraphChromeSettings& settings,
+GraphPanelChrome blankSpectrogramChrome(const QString& title, const AppliedSettings& settings, bool darkTheme,
                                         const GraphChromeView& view) {
     GraphPanelChrome chrome;
     chrome.title = title;
-    chrome.tags = spectralTags(settings);
+    chrome.tags = spectralTags(settings.spectral);
     chrome.tags.push_back({displayFrequency(view.frequencyMin, view.factor) + QStringLiteral(" —") +
                                QStringLiteral(" ") + displayFrequency(view.frequencyMax, view.factor),
                            TagKind::Small});
-    chrome.amplitudeScale =
-        GraphPanelChrome::AmplitudeScale{settings.palette, settings.contrast, settings.threshold};
+    chrome.amplitudeScale = GraphPanelChrome::AmplitudeScale{
+        settings.spectrogramPalette, settings.spectrogramContrast, settings.spectral.threshold};
     chrome.verticalAxis = frequencyAxis(view);
     const QString zero = QStringLiteral("00:00.000");
     chrome.timeAxis = {{0, zero}, {1, zero}};
     chrome.horizontalGrid = spectrogramHorizontalLines(settings, view);
-    applyGridStyle(chrome, settings);
+    applyGridStyle(chrome, settings, darkTheme);
     return chrome;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/Settings.h"
+
 #include <QColor>
 #include <QSizeF>
 #include <QString>
@@ -43,23 +45,6 @@ struct GraphPanelChrome {
     bool darkTheme = false;
 };
 
-/** The settings a panel's chrome reads. */
-struct GraphChromeSettings {
-    int fftSize = 512;
-    QString windowKind = QStringLiteral("hann");
-    double overlap = 0;
-    QString palette = QStringLiteral("prism");
-    double contrast = 0;
-    double threshold = -120;
-    bool showVerticalGrid = false;
-    bool showHorizontalGrid = false;
-    double gridTimeStep = 1;
-    double gridFrequencyStep = 25'000;
-    QString gridColor = QStringLiteral("#8ea2b0");
-    double gridOpacity = 0.25;
-    bool darkTheme = false;
-};
-
 /** The view a panel's chrome reads; times and frequencies are file values. */
 struct GraphChromeView {
     double viewStart = 0;
@@ -78,13 +63,15 @@ QString overlapTagText(double overlap);
 std::vector<GraphPanelChrome::AxisLabel> timeAxisLabels(const GraphChromeView& view);
 
 GraphPanelChrome spectrogramChrome(const QString& title, const QString& laneLabel,
-                                   const GraphChromeSettings& settings, const GraphChromeView& view);
+                                   const AppliedSettings& settings, bool darkTheme,
+                                   const GraphChromeView& view);
 
 GraphPanelChrome oscillogramChrome(const QString& title, const QString& laneLabel,
-                                   const GraphChromeSettings& settings, const GraphChromeView& view);
+                                   const AppliedSettings& settings, bool darkTheme,
+                                   const GraphChromeView& view);
 
 /** The single spectrogram panel shown while the open sequence has no samples. */
-GraphPanelChrome blankSpectrogramChrome(const QString& title, const GraphChromeSettings& settings,
+GraphPanelChrome blankSpectrogramChrome(const QString& title, const AppliedSettings& settings, bool darkTheme,
                                         const GraphChromeView& view);
 
 } // namespace kolibra

@@ -137,7 +137,7 @@ PaletteColor SpectrogramPalette::colorAt(double v) const {
     return {mix(a[0], b[0]), mix(a[1], b[1]), mix(a[2], b[2])};
 }
 
-std::span<const SpectrogramPalette> spectrogramPalettes() {
+std::span<const SpectrogramPalette> spectrogramPaletteList() {
     return kPalettes;
 }
 

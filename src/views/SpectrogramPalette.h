@@ -34,7 +34,7 @@ struct SpectrogramPalette {
 };
 
 /** The nine palettes in the order of the palette choice. */
-std::span<const SpectrogramPalette> spectrogramPalettes();
+std::span<const SpectrogramPalette> spectrogramPaletteList();
 
 /** The palette with this key; an unrecognised key gives "prism". */
 const SpectrogramPalette& spectrogramPalette(QStringView key);

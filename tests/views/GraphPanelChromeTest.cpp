@@ -39,14 +39,14 @@ TEST(GraphPanelChrome, WideBoxGetsSevenLabels) {
 }
 
 TEST(GraphPanelChrome, SpectrogramTagsAxesAndGrids) {
-    GraphChromeSettings settings;
-    settings.overlap = 87.5;
-    settings.windowKind = "blackman";
+    AppliedSettings settings;
+    settings.spectral.overlap = 87.5;
+    settings.spectral.windowKind = "blackman";
     settings.showHorizontalGrid = true;
     settings.showVerticalGrid = true;
     settings.gridFrequencyStep = 50'000;
     settings.gridTimeStep = 1;
-    const GraphPanelChrome chrome = spectrogramChrome("SPECTROGRAM", "Droit", settings, batView());
+    const GraphPanelChrome chrome = spectrogramChrome("SPECTROGRAM", "Droit", settings, false, batView());
     EXPECT_EQ(chrome.tags, (std::vector<Tag>{{"Droit", TagKind::Channel},
                                              {"FFT 512", TagKind::Pill},
                                              {"blackman", TagKind::Pill},
@@ -64,9 +64,9 @@ TEST(GraphPanelChrome, SpectrogramTagsAxesAndGrids) {
 }
 
 TEST(GraphPanelChrome, OscillogramKeepsFixedLabelsAndQuarterGrid) {
-    GraphChromeSettings settings;
+    AppliedSettings settings;
     settings.showHorizontalGrid = true;
-    const GraphPanelChrome chrome = oscillogramChrome("OSCILLOGRAM", "Mono", settings, batView());
+    const GraphPanelChrome chrome = oscillogramChrome("OSCILLOGRAM", "Mono", settings, false, batView());
     EXPECT_EQ(chrome.tags.back(), (Tag{"00:00.100 - 00:00.500", TagKind::Small}));
     EXPECT_FALSE(chrome.amplitudeScale.has_value());
     EXPECT_EQ(chrome.verticalAxis, (std::vector<AxisLabel>{{0, "+1"}, {50, "0"}, {100, "-1"}}));
@@ -75,10 +75,9 @@ TEST(GraphPanelChrome, OscillogramKeepsFixedLabelsAndQuarterGrid) {
 }
 
 TEST(GraphPanelChrome, BlankGraphHasNoChannelTagAndZeroTimes) {
-    GraphChromeSettings settings;
-    settings.darkTheme = true;
+    AppliedSettings settings;
     settings.gridOpacity = 3;
-    const GraphPanelChrome chrome = blankSpectrogramChrome("SPECTROGRAM", settings, batView());
+    const GraphPanelChrome chrome = blankSpectrogramChrome("SPECTROGRAM", settings, true, batView());
     EXPECT_EQ(chrome.tags, (std::vector<Tag>{{"FFT 512", TagKind::Pill},
                                              {"hann", TagKind::Pill},
                                              {"0 %", TagKind::Pill},

@@ -1,5 +1,7 @@
 #include "views/SpectrogramPalette.h"
 
+#include "shell/SettingsConstants.h"
+
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -12,12 +14,11 @@ QRgb tableColor(const char16_t* palette, double contrast, double decibels, doubl
 }
 
 TEST(SpectrogramPalette, NinePalettesInChoiceOrderAndUnknownKeyFallsBackToPrism) {
-    const QStringList keys{"prism", "ember",   "aurora", "dusk",           "prismDark",
-                           "solar", "glacier", "acid",   "colorblindVivid"};
-    const auto palettes = spectrogramPalettes();
-    ASSERT_EQ(palettes.size(), std::size_t(keys.size()));
+    // The same keys, in the same order, as the settings accept.
+    const auto palettes = spectrogramPaletteList();
+    ASSERT_EQ(palettes.size(), spectrogramPalettes.size());
     for (std::size_t i = 0; i < palettes.size(); ++i) {
-        EXPECT_EQ(palettes[i].key.toString(), keys[qsizetype(i)]);
+        EXPECT_EQ(palettes[i].key, spectrogramPalettes[i]);
     }
     EXPECT_EQ(palettes[4].label.toString(), "Prism Dark");
     EXPECT_EQ(palettes[8].label.toString(), "Colorblind");

@@ -4,11 +4,17 @@ namespace kolibra {
 
 OscillogramPanel::OscillogramPanel(QWidget* parent) : GraphPanel(0, parent) {}
 
-void OscillogramPanel::setWaveform(const OscillogramInput& input, std::shared_ptr<const void> owner) {
-    setRenderFunction([input](QImage& canvas) { return renderOscillogram(canvas, input); }, std::move(owner));
+void OscillogramPanel::setPicture(std::shared_ptr<const OscillogramPicture> picture) {
+    if (!picture) {
+        clearPicture();
+        return;
+    }
+    const OscillogramPicture* drawn = picture.get();
+    setRenderFunction([drawn](QImage& canvas) { return renderOscillogram(canvas, drawn->input); },
+                      std::move(picture));
 }
 
-void OscillogramPanel::clearWaveform() {
+void OscillogramPanel::clearPicture() {
     setRenderFunction({}, nullptr);
 }
 

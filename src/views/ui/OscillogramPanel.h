@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/OscillogramRenderer.h"
+#include "views/GraphPictures.h"
 #include "views/ui/GraphPanel.h"
 
 namespace kolibra {
@@ -12,11 +12,11 @@ class OscillogramPanel : public GraphPanel {
 public:
     explicit OscillogramPanel(QWidget* parent = nullptr);
 
-    /** The waveform to draw; owner keeps alive the samples that input points to. */
-    void setWaveform(const OscillogramInput& input, std::shared_ptr<const void> owner);
+    /** The waveform to draw; null leaves only the background. */
+    void setPicture(std::shared_ptr<const OscillogramPicture> picture);
 
     /** Nothing to draw (no lane, no sample rate or no view duration). */
-    void clearWaveform();
+    void clearPicture();
 };
 
 } // namespace kolibra

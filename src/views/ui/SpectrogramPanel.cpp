@@ -6,12 +6,14 @@ namespace kolibra {
 
 SpectrogramPanel::SpectrogramPanel(QWidget* parent) : GraphPanel(kSpectrogramPixelCap, parent) {}
 
-void SpectrogramPanel::setPicture(const SpectrogramRenderInput& input, std::shared_ptr<const void> owner) {
-    if (!owner) {
+void SpectrogramPanel::setPicture(std::shared_ptr<const SpectrogramPicture> picture) {
+    if (!picture) {
         clearPicture();
         return;
     }
-    setRenderFunction([input](QImage& canvas) { return renderSpectrogram(canvas, input); }, std::move(owner));
+    const SpectrogramPicture* drawn = picture.get();
+    setRenderFunction([drawn](QImage& canvas) { return renderSpectrogram(canvas, drawn->input); },
+                      std::move(picture));
 }
 
 void SpectrogramPanel::clearPicture() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/SpectrogramRenderer.h"
+#include "views/GraphPictures.h"
 #include "views/ui/GraphPanel.h"
 
 namespace kolibra {
@@ -12,11 +12,8 @@ class SpectrogramPanel : public GraphPanel {
 public:
     explicit SpectrogramPanel(QWidget* parent = nullptr);
 
-    /**
-     * The picture to draw; owner keeps alive the tiles that input points to (the lane record).
-     * A null owner clears the canvas to the background.
-     */
-    void setPicture(const SpectrogramRenderInput& input, std::shared_ptr<const void> owner);
+    /** The picture to draw; null clears the canvas to the background. */
+    void setPicture(std::shared_ptr<const SpectrogramPicture> picture);
 
     /** Clears the canvas to the background (hidden spectrogram, no lane record, failed run). */
     void clearPicture();

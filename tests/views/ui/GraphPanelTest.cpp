@@ -37,27 +37,20 @@ void sizeBox(GraphPanel& panel, QSize box) {
 TEST(GraphPanel, SpectrogramCanvasIsCappedAndOscillogramCanvasIsNot) {
     SpectrogramPanel spectrogram;
     sizeBox(spectrogram, {2000, 1000});
-    SpectrogramFrames frames;
-    frames.fftSize = 8;
-    frames.frames.assign(4, 0.0F);
-    const std::vector<SpectrogramTileView> tiles{{0, 1000, &frames}};
-    SpectrogramRenderInput input;
-    input.tiles = tiles;
-    input.viewDuration = 1;
-    input.sampleRate = 1000;
-    input.frequencyMax = 500;
-    spectrogram.setPicture(input, std::make_shared<int>(0));
+    auto frames = std::make_shared<SpectrogramFrames>();
+    frames->fftSize = 8;
+    frames->frames.assign(4, 0.0F);
+    LaneSpectrogram lane;
+    lane.tiles = {{0, 1000, frames}};
+    lane.viewDuration = 1;
+    spectrogram.setPicture(makeSpectrogramPicture(lane, 0, 500, 1000, AppliedSettings{}));
     (void)spectrogram.grab();
     EXPECT_EQ(spectrogram.canvas().size(), QSize(1414, 707));
 
     OscillogramPanel oscillogram;
     sizeBox(oscillogram, {2000, 1000});
-    const std::vector<float> samples(100, 0.25F);
-    OscillogramInput wave;
-    wave.samples = samples;
-    wave.sampleRate = 100;
-    wave.viewDuration = 1;
-    oscillogram.setWaveform(wave, std::make_shared<int>(0));
+    const OscillogramSource source{SampleArray(std::vector<float>(100, 0.25F)), 0, 100, 0, 1, 0};
+    oscillogram.setPicture(makeOscillogramPicture(source, AppliedSettings{}, false));
     (void)oscillogram.grab();
     EXPECT_EQ(oscillogram.canvas().size(), QSize(2000, 1000));
 }

@@ -1,0 +1,385 @@
+#include "Subcommands.h"
+#include "audio/SampleRangeResponse.h"
+#include "host/SampleRangeReader.h"
+#include "host/WavHeaderReader.h"
+#include "shell/SettingsConstants.h"
+#include "views/SpectrogramComputation.h"
+#include "views/SpectrogramPalette.h"
+#include "views/SpectrogramRenderer.h"
+#include "views/SpectrogramTiling.h"
+
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QStringList>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <malloc.h>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <thread>
+
+namespace kolibra::cli {
+namespace {
+
+constexpr int kMaximumSide = 16'384;
+// Views of at least this many tiles (16 s of audio) show a progress bar.
+constexpr std::size_t kProgressTiles = 8;
+
+struct Options {
+    QString file;
+    QString output;
+    int width = 1000;
+    int height = 500;
+    int fftSize = 512;
+    double overlap = 0;
+    QString windowKind = QStringLiteral("hann");
+    QString palette = QStringLiteral("prism");
+    double threshold = -120;
+    double contrast = 0;
+    std::optional<double> start;
+    std::optional<double> end;
+    int channel = 0;
+};
+
+const char* const kUsage =
+    "usage: kolibra-cli spectrogram FILE -o OUT.png [--width W] [--height H] [--fft N] [--overlap O]\n"
+    "         [--window KIND] [--palette KEY] [--threshold DB] [--contrast C] [--start S] [--end S]\n"
+    "         [--channel C]\n"
+    "  W, H: picture size in pixels (1000 x 500); N: 64 to 8192, a power of two (512);\n"
+    "  O: overlap in percent, 0 to 95 (0); KIND: hann, hamming, blackman, parzen, cosine or\n"
+    "  rectangular (hann); KEY: a palette key (prism); DB: threshold in dB below 0 (-120);\n"
+    "  C: contrast, -50 to 50 (0); S: file seconds (the whole file); channel C counts from 0.\n";
+
+std::optional<double> parseNumber(const char* text) {
+    double value = 0;
+    const char* end = text + std::strlen(text);
+    const auto [last, error] = std::from_chars(text, end, value);
+    if (error != std::errc() || last != end || last == text || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<int> parseWhole(const char* text, int low, int high) {
+    int value = 0;
+    const char* end = text + std::strlen(text);
+    const auto [last, error] = std::from_chars(text, end, value);
+    if (error != std::errc() || last != end || last == text || value < low || value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The options, or a message saying which one is wrong.
+std::optional<Options> parseOptions(Arguments arguments, QString& problem) {
+    Options options;
+    const auto bad = [&problem](const char* option) {
+        problem = QStringLiteral("invalid value for %1").arg(QLatin1String(option));
+        return std::nullopt;
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view name = arguments[i];
+        if (!name.starts_with('-')) {
+            if (!options.file.isEmpty()) {
+                problem = QStringLiteral("more than one input file");
+                return std::nullopt;
+            }
+            options.file = QFile::decodeName(arguments[i]);
+            continue;
+        }
+        if (i + 1 >= arguments.size()) {
+            problem = QStringLiteral("%1 needs a value").arg(QLatin1String(arguments[i]));
+            return std::nullopt;
+        }
+        const char* value = arguments[++i];
+        if (name == "-o" || name == "--output") {
+            options.output = QFile::decodeName(value);
+        } else if (name == "--width" || name == "--height") {
+            const auto side = parseWhole(value, 1, kMaximumSide);
+            if (!side) {
+                return bad(arguments[i - 1]);
+            }
+            (name == "--width" ? options.width : options.height) = *side;
+        } else if (name == "--fft") {
+            const auto size = parseWhole(value, 64, 8192);
+            if (!size || !isOneOf(fftSizes, *size)) {
+                return bad("--fft");
+            }
+            options.fftSize = *size;
+        } else if (name == "--overlap") {
+            const auto overlap = parseNumber(value);
+            if (!overlap || *overlap < 0 || *overlap > 95) {
+                return bad("--overlap");
+            }
+            options.overlap = *overlap;
+        } else if (name == "--window") {
+            options.windowKind = QString::fromUtf8(value);
+            if (!isOneOf(windowKinds, options.windowKind)) {
+                return bad("--window");
+            }
+        } else if (name == "--palette") {
+            options.palette = QString::fromUtf8(value);
+            if (!isOneOf(spectrogramPalettes, options.palette)) {
+                return bad("--palette");
+            }
+        } else if (name == "--threshold") {
+            const auto threshold = parseNumber(value);
+            if (!threshold || *threshold >= 0) {
+                return bad("--threshold");
+            }
+            options.threshold = *threshold;
+        } else if (name == "--contrast") {
+            const auto contrast = parseNumber(value);
+            if (!contrast || std::abs(*contrast) > 50) {
+                return bad("--contrast");
+            }
+            options.contrast = *contrast;
+        } else if (name == "--start" || name == "--end") {
+            const auto seconds = parseNumber(value);
+            if (!seconds || *seconds < 0) {
+                return bad(arguments[i - 1]);
+            }
+            (name == "--start" ? options.start : options.end) = *seconds;
+        } else if (name == "--channel") {
+            const auto channel = parseWhole(value, 0, 65'535);
+            if (!channel) {
+                return bad("--channel");
+            }
+            options.channel = *channel;
+        } else {
+            problem = QStringLiteral("unknown option %1").arg(QLatin1String(arguments[i - 1]));
+            return std::nullopt;
+        }
+    }
+    if (options.file.isEmpty() || options.output.isEmpty()) {
+        problem = QStringLiteral("FILE and -o OUT are required");
+        return std::nullopt;
+    }
+    return options;
+}
+
+// Appends one channel of [start, start + count) to `samples`, read in pieces no larger than a range
+// answer allows.
+std::optional<QString> readChannel(SampleRangeReader& reader, const QString& path, int channel,
+                                   std::uint64_t start, std::uint64_t count, std::vector<float>& samples) {
+    std::uint64_t done = 0;
+    while (done < count) {
+        const std::uint64_t piece = std::min<std::uint64_t>(SampleRangeReader::maxSampleCount, count - done);
+        auto bytes = reader.read(path, start + done, piece);
+        if (!bytes) {
+            return bytes.error();
+        }
+        const auto response = SampleRangeResponse::decode(std::move(*bytes));
+        if (!response) {
+            return response.error();
+        }
+        if (response->sampleCount() == 0) {
+            break;
+        }
+        const auto values = response->channel(std::size_t(channel));
+        samples.insert(samples.end(), values.begin(), values.end());
+        done += response->sampleCount();
+    }
+    return std::nullopt;
+}
+
+struct FinishedTile {
+    TileSpan span;
+    std::optional<SpectrogramFrames> frames;
+    QString error;
+};
+
+// Computes the tiles on every core, in grid order, and hands each one over as soon as it is done.
+class TileComputer {
+public:
+    TileComputer(const Options& options, std::vector<TileSpan> tiles, qint64 total, double overlap)
+        : m_options(options), m_tiles(std::move(tiles)), m_total(total), m_overlap(overlap) {
+        const auto count =
+            std::clamp<std::size_t>(std::size_t(QThread::idealThreadCount()), 1, m_tiles.size());
+        for (std::size_t i = 0; i < count; ++i) {
+            m_threads.emplace_back([this] { work(); });
+        }
+    }
+
+    ~TileComputer() {
+        m_next = m_tiles.size();
+        for (auto& thread : m_threads) {
+            thread.join();
+        }
+    }
+
+    TileComputer(const TileComputer&) = delete;
+    TileComputer& operator=(const TileComputer&) = delete;
+
+    FinishedTile take() {
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [this] { return !m_finished.empty(); });
+        FinishedTile tile = std::move(m_finished.front());
+        m_finished.pop_front();
+        return tile;
+    }
+
+private:
+    void work() {
+        SampleRangeReader reader; // one per thread
+        // The request is reused from tile to tile so that its sample buffer is allocated once.
+        SpectrogramRequest request;
+        request.fftSize = m_options.fftSize;
+        request.overlap = m_overlap;
+        request.windowKind = m_options.windowKind;
+        const qint64 n = m_options.fftSize;
+        for (std::size_t index = m_next++; index < m_tiles.size(); index = m_next++) {
+            const TileSpan span = m_tiles[index];
+            FinishedTile result{span, std::nullopt, {}};
+            // The tile's range widened by one FFT length on each side where the file has samples: the
+            // segment the window's progressive source reads and cuts for the same tile.
+            const qint64 from = std::max<qint64>(0, span.startSample - n);
+            const qint64 to = std::min(m_total, span.endSample + n);
+            request.samples.clear();
+            request.segmentStartSample = from;
+            request.startSample = span.startSample;
+            request.endSample = span.endSample;
+            const auto error = readChannel(reader, m_options.file, m_options.channel, std::uint64_t(from),
+                                           std::uint64_t(to - from), request.samples);
+            if (error) {
+                result.error = *error;
+            } else {
+                result.frames = computeSpectrogramFrames(request);
+            }
+            const std::lock_guard lock(m_mutex);
+            m_finished.push_back(std::move(result));
+            m_ready.notify_one();
+        }
+    }
+
+    const Options& m_options;
+    const std::vector<TileSpan> m_tiles;
+    const qint64 m_total;
+    const double m_overlap;
+    std::atomic<std::size_t> m_next = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<FinishedTile> m_finished;
+    std::vector<std::thread> m_threads;
+};
+
+void showProgress(std::size_t done, std::size_t total) {
+    constexpr int barWidth = 40;
+    const int filled = static_cast<int>(barWidth * done / total);
+    std::fprintf(stderr, "\r[%.*s%*s] %3d%% %zu/%zu tiles", filled,
+                 "########################################", barWidth - filled, "",
+                 static_cast<int>(100 * done / total), done, total);
+    if (done == total) {
+        std::fputc('\n', stderr);
+    }
+    std::fflush(stderr);
+}
+
+int fail(const QString& message) {
+    std::fprintf(stderr, "kolibra-cli spectrogram: %s\n", message.toLocal8Bit().constData());
+    return 1;
+}
+
+} // namespace
+
+// Renders a file's spectrogram to an image with the window's tile grid, frame computation and renderer.
+int runSpectrogram(Arguments arguments) {
+    QString problem;
+    const auto parsed = parseOptions(arguments, problem);
+    if (!parsed) {
+        std::fprintf(stderr, "kolibra-cli spectrogram: %s\n%s", problem.toLocal8Bit().constData(), kUsage);
+        return usageStatus;
+    }
+    const Options& options = *parsed;
+    // Every tile allocates its frame block afresh; keep freed blocks in the heap for the next tile
+    // instead of mapping new pages each time.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    const auto metadata = readWavMetadata(options.file);
+    if (!metadata) {
+        return fail(metadata.error());
+    }
+    if (options.channel >= metadata->channels) {
+        return fail(
+            QStringLiteral("the file has %1 channel(s); channels count from 0").arg(metadata->channels));
+    }
+    const double sampleRate = metadata->sampleRate;
+    const auto total = static_cast<qint64>(metadata->sampleCount);
+    const double viewStart = options.start.value_or(0);
+    const double viewEnd = std::min(metadata->duration, options.end.value_or(metadata->duration));
+    if (!(viewEnd > viewStart)) {
+        return fail(QStringLiteral("nothing to draw between %1 s and %2 s").arg(viewStart).arg(viewEnd));
+    }
+
+    // The grid the window lays over the same view, with its padding tiles; the picture is as wide as
+    // the window's box would be.
+    const double viewDuration = viewEnd - viewStart;
+    const double overlap =
+        effectiveOverlap(options.overlap, options.width, sampleRate, viewDuration, options.fftSize);
+    const auto first = static_cast<qint64>(std::floor(viewStart * sampleRate));
+    const auto last = static_cast<qint64>(std::ceil(viewEnd * sampleRate));
+    const qint64 visibleStart = std::clamp<qint64>(first, 0, total);
+    const qint64 visibleEnd = std::max(visibleStart, std::min(total, last));
+    const std::vector<TileSpan> spans =
+        tileGrid(visibleStart, visibleEnd, total, tileSamples(sampleRate, options.fftSize));
+
+    SpectrogramRenderInput input;
+    input.viewStart = viewStart;
+    input.viewDuration = viewDuration;
+    input.frequencyMin = 0;
+    input.frequencyMax = sampleRate / 2;
+    input.sampleRate = sampleRate;
+    input.palette = options.palette;
+    input.contrast = options.contrast;
+    input.threshold = options.threshold;
+
+    QImage image;
+    ensureCanvas(image, QSize(options.width, options.height));
+    const auto table = spectrogramColorTable(options.palette, options.contrast);
+    image.fill((*table)[std::size_t(SpectrogramLevelMap(options.threshold).index(-120.0F))]);
+
+    // Tiles are drawn as they arrive and then dropped, so memory stays bounded on long files.
+    const bool progress = spans.size() >= kProgressTiles;
+    std::size_t frameCount = 0;
+    {
+        TileComputer computer(options, spans, total, overlap);
+        for (std::size_t done = 1; done <= spans.size(); ++done) {
+            const FinishedTile tile = computer.take();
+            if (!tile.frames) {
+                if (progress) {
+                    std::fputc('\n', stderr);
+                }
+                return fail(tile.error);
+            }
+            frameCount += std::size_t(tile.frames->frameCount());
+            const SpectrogramTileView view{tile.span.startSample, tile.span.endSample, &*tile.frames};
+            input.tiles = std::span(&view, 1);
+            renderSpectrogram(image, input, UncoveredColumns::Keep);
+            if (progress) {
+                showProgress(done, spans.size());
+            }
+        }
+    }
+
+    // The format follows the output's extension; anything unknown is written as PNG.
+    QImageWriter writer(options.output);
+    const QByteArray suffix = options.output.section(u'.', -1).toLower().toLatin1();
+    writer.setFormat(QImageWriter::supportedImageFormats().contains(suffix) ? suffix : QByteArray("png"));
+    if (!writer.write(image)) {
+        return fail(QStringLiteral("cannot write %1: %2").arg(options.output, writer.errorString()));
+    }
+    std::printf("%s: %d x %d, %zu tiles, %zu frames\n", options.output.toLocal8Bit().constData(),
+                options.width, options.height, spans.size(), frameCount);
+    return 0;
+}
+
+} // namespace kolibra::cli
