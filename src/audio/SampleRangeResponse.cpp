@@ -10,6 +10,9 @@ namespace {
 constexpr std::uint64_t headerLength = 32;
 // The UI's numbers were doubles: larger starts or counts could not be held exactly.
 constexpr std::uint64_t maxExactInteger = (std::uint64_t{1} << 53) - 1;
+// The channel count comes from a WAV header's 16-bit field; anything larger is not a response of the host,
+// and believing it would build billions of empty channels from 32 bytes.
+constexpr std::uint32_t maxChannels = 0xFFFF;
 
 std::uint32_t u32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
@@ -42,7 +45,7 @@ Result<SampleRangeResponse> SampleRangeResponse::decode(QByteArray bytes) {
     // channels < 2^32 and count < 2^53, so the product and the expected length cannot overflow 128 bits;
     // compare without forming them when they would not fit 64.
     const bool fits = channels == 0 || count <= (length / 4) / channels;
-    if (dataOffset < headerLength || channels == 0 || sampleRate == 0 || !fits ||
+    if (dataOffset < headerLength || channels == 0 || channels > maxChannels || sampleRate == 0 || !fits ||
         length < dataOffset + 4 * (count * channels)) {
         return Failure{QStringLiteral("The binary WAV response is inconsistent.")};
     }

@@ -14,6 +14,7 @@ namespace kolibra {
  * A decoded "KVR1" sample-range response: planar float channels of `sampleCount` frames from
  * `startSample`. When the samples are 4-byte aligned in the response's memory, the channels are views
  * into it (the response is kept alive, nothing is copied); otherwise they are copied out once.
+ * A channel count above 65,535 (more than a WAV file can hold) is refused as inconsistent.
  */
 class SampleRangeResponse {
 public:

@@ -29,7 +29,7 @@ bool isContainerHeader(const std::uint8_t* p) {
 Result<std::uint64_t> findContainer(WavByteSource& source) {
     const std::uint64_t length = source.length();
     std::vector<std::uint8_t> buffer;
-    buffer.reserve(headerLength - 1 + searchBlockSize);
+    buffer.reserve(headerLength - 1 + static_cast<std::size_t>(std::min(searchBlockSize, length)));
     std::uint64_t position = 0;
     while (position < length) {
         const auto blockLength = static_cast<std::size_t>(std::min(searchBlockSize, length - position));

@@ -122,7 +122,8 @@ TEST(SampleRangeResponse, RefusesMalformedResponses) {
          inconsistent},
         {"data offset past the end", response(32, 1, 8000, 0, 0, {}).replace(4, 4, le32(0xFFFFFFFF)),
          inconsistent},
-        {"count whose byte size overflows", response(32, 0xFFFFFFFF, 8000, 0, limit, {}), inconsistent},
+        {"more channels than a WAV file can hold", response(32, 65536, 8000, 0, 0, {}), inconsistent},
+        {"count whose byte size overflows", response(32, 65535, 8000, 0, limit, {}), inconsistent},
         {"start above 2^53 - 1", response(32, 1, 8000, limit + 1, 0, {}), precision},
         {"count above 2^53 - 1", response(32, 1, 8000, 0, limit + 1, {}), precision},
     };
@@ -132,6 +133,7 @@ TEST(SampleRangeResponse, RefusesMalformedResponses) {
         EXPECT_EQ(r.error(), QString::fromUtf8(c.error)) << c.name;
     }
     EXPECT_TRUE(SampleRangeResponse::decode(response(32, 1, 8000, limit, 0, {})).ok());
+    EXPECT_TRUE(SampleRangeResponse::decode(response(32, 65535, 8000, 0, 0, {})).ok());
 }
 
 TEST(SampleRangeResponse, RangeResultViewsOutliveTheBytes) {
