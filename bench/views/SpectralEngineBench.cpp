@@ -5,11 +5,13 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fftw3.h>
+#include <limits>
 #include <map>
 #include <random>
 #include <string>
@@ -102,8 +104,7 @@ void fftwOnly(benchmark::State& state) {
 }
 
 // A long range cut into tile-sized jobs, submitted at once; timed until the last result arrives.
-double poolSeconds(int workers) {
-    const std::vector<float> channel = noise(std::size_t{1} << 23);
+double poolSeconds(const std::vector<float>& channel, int workers) {
     SpectralEngine pool(workers);
     const std::int64_t job = 1 << 16;
     const auto start = std::chrono::steady_clock::now();
@@ -159,8 +160,15 @@ void summarise(const Collector& collector) {
                         fast, slow, slow / fast, fft, fast - fft, (fast - fft) / fft);
         }
     }
-    const double one = poolSeconds(1);
-    const double two = poolSeconds(2);
+    // Alternated and the best of three kept: the first runs also pay for planning and for the
+    // first touch of the memory that the jobs' buffers reuse later.
+    const std::vector<float> channel = noise(std::size_t{1} << 23);
+    double one = std::numeric_limits<double>::infinity();
+    double two = one;
+    for (int run = 0; run < 3; ++run) {
+        one = std::min(one, poolSeconds(channel, 1));
+        two = std::min(two, poolSeconds(channel, 2));
+    }
     std::printf("\npool, N = 512, 75 %%, 8,388,608 samples in 128 jobs: 1 worker %.3f s, 2 workers %.3f s, "
                 "speed-up %.2fx\n",
                 one, two, one / two);

@@ -66,11 +66,15 @@ private:
 
     template <typename Result, typename Request, typename Compute>
     QFuture<Result> dispatch(Slot<Result>& slot, Request request, Compute compute);
+    /** Keeps a finished job's sample buffer for the next segment copy, within a memory budget. */
+    void recycle(std::vector<float> buffer);
 
     std::vector<std::unique_ptr<Slot<SpectrogramFrames>>> m_spectrogramSlots;
     Slot<std::vector<PowerSpectrumPoint>> m_powerSlot;
     int m_nextSpectrogramId = 0;
     int m_nextPowerId = 0;
+    std::vector<std::vector<float>> m_spareSamples;
+    std::size_t m_spareBytes = 0;
 };
 
 } // namespace kolibra

@@ -24,11 +24,14 @@ int spectrogramHopSize(int fftSize, double overlap) {
 
 SpectrogramRequest cutSpectrogramSegment(std::span<const float> channel, std::int64_t channelStartSample,
                                          std::int64_t startSample, std::int64_t endSample, int fftSize,
-                                         double overlap, const QString& windowKind) {
+                                         double overlap, const QString& windowKind,
+                                         std::vector<float> buffer) {
     const auto length = static_cast<std::int64_t>(channel.size());
     const std::int64_t from = std::max<std::int64_t>(0, startSample - fftSize - channelStartSample);
     const std::int64_t to = std::min(length, endSample + fftSize - channelStartSample);
     SpectrogramRequest request;
+    request.samples = std::move(buffer);
+    request.samples.clear();
     if (to > from)
         request.samples.assign(channel.begin() + from, channel.begin() + to);
     request.segmentStartSample = channelStartSample + from;

@@ -7,6 +7,10 @@ namespace kolibra {
  * The real transform of one frame length with its magnitudes and dB levels. It owns its work
  * arrays, so each thread uses its own instance; the FFTW plan behind it is made once per size
  * for the whole program and shared.
+ *
+ * Precision: single-precision window and windowed frame, double-precision transform, dB in single
+ * precision. The double transform costs a few ns per input sample, about half of the whole frame,
+ * so a single-precision transform would save too little to give up its accuracy.
  */
 class SpectrumTransform {
 public:

@@ -73,6 +73,30 @@ TEST(SpectralEngine, SpectrogramArrivesLaterOnTheCallersThread) {
     EXPECT_EQ(received.frames, expected.frames);
 }
 
+// Finished jobs hand their sample buffers back for later copies; a reused buffer, larger or
+// smaller than the next segment, must not leak samples from one job into another.
+TEST(SpectralEngine, LaterJobsGiveTheSameFramesAsFreshOnes) {
+    SpectralEngine engine(1);
+    const auto channel = noise(60000);
+    const struct {
+        std::int64_t start, end;
+        int size;
+    } ranges[] = {
+        {0, 50000, 1024}, {20000, 21000, 256}, {100, 200, 64}, {30000, 59000, 2048}, {59000, 60000, 512}};
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& r : ranges) {
+            auto future = engine.computeSpectrogramSegment(channel, 0, r.start, r.end, r.size, 50,
+                                                           QStringLiteral("hann"));
+            ASSERT_TRUE(finishes(future));
+            const auto expected = computeSpectrogramFrames(
+                cutSpectrogramSegment(channel, 0, r.start, r.end, r.size, 50, QStringLiteral("hann")));
+            const auto frames = future.result();
+            EXPECT_EQ(frames.startSample, expected.startSample) << r.start;
+            EXPECT_EQ(frames.frames, expected.frames) << r.start;
+        }
+    }
+}
+
 TEST(SpectralEngine, JobsGoToTheWorkerWithTheFewestPendingLowestFirst) {
     SpectralEngine engine(3);
     const auto channel = noise(4096);

@@ -83,13 +83,15 @@ TEST(SpectrogramComputation, CuttingWidensTheRangeByOneFrameWhereTheChannelHasSa
         {"before the beginning", 9000, 9100, 10000, 0},
     };
     for (const auto& c : cases) {
-        const auto request =
-            cutSpectrogramSegment(channel, 10000, c.start, c.end, 64, 50, QStringLiteral("hann"));
+        // A reused buffer, larger than the segment and full of other samples, holds only the segment.
+        const auto request = cutSpectrogramSegment(channel, 10000, c.start, c.end, 64, 50,
+                                                   QStringLiteral("hann"), std::vector<float>(5000, -7.0f));
         EXPECT_EQ(request.segmentStartSample, c.segmentStart) << c.what;
         ASSERT_EQ(request.samples.size(), c.count) << c.what;
-        if (c.count > 0) {
-            EXPECT_EQ(request.samples.front(), static_cast<float>(c.segmentStart - 10000)) << c.what;
-        }
+        for (std::size_t i = 0; i < request.samples.size(); ++i)
+            ASSERT_EQ(request.samples[i],
+                      static_cast<float>(c.segmentStart - 10000 + static_cast<std::int64_t>(i)))
+                << c.what;
         EXPECT_EQ(request.startSample, c.start) << c.what;
         EXPECT_EQ(request.endSample, c.end) << c.what;
         EXPECT_EQ(request.fftSize, 64);
