@@ -1,0 +1,309 @@
+#include "audio/SequenceLoader.h"
+
+#include "audio/FutureSupport.h"
+#include "audio/OpeningRules.h"
+#include "audio/TimelineReading.h"
+#include "audio/WavCodec.h"
+
+#include <QLoggingCategory>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace kolibra {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcOpening, "kolibra.audio.opening")
+
+QString failureText(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const HostCommandError& failure) {
+        return failure.text();
+    } catch (const std::exception& failure) {
+        return QString::fromStdString(failure.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+SampleChannels sharedChannels(std::vector<std::vector<float>> channels) {
+    SampleChannels shared;
+    shared.reserve(channels.size());
+    for (std::vector<float>& channel : channels) {
+        shared.emplace_back(std::move(channel));
+    }
+    return shared;
+}
+
+} // namespace
+
+struct SequenceLoader::Opening {
+    quint64 ticket = 0;
+    QString path;
+    QString name;
+    OpenSettings settings;
+    std::optional<WavMetadata> metadata;
+    OpeningPlan plan;
+    QString timelineId;
+};
+
+SequenceLoader::SequenceLoader(AudioFileAccess& files, LoadTarget& target, QObject* parent)
+    : QObject(parent), m_files(files), m_target(target) {}
+
+void SequenceLoader::setLoading(bool loading) {
+    if (m_loading != loading) {
+        m_loading = loading;
+        emit loadingChanged(loading);
+    }
+}
+
+void SequenceLoader::chooseFile() {
+    m_target.showError({});
+    whenSettled(
+        m_files.selectAudioFile(), this,
+        [this](const Result<std::optional<QString>>& chosen) {
+            if (!chosen.ok()) {
+                qCWarning(lcOpening) << "Unable to select a WAV file:" << chosen.error();
+            } else if (chosen.value()) {
+                emit openingStarted(*chosen.value());
+                openFile(*chosen.value());
+            }
+        },
+        [](std::exception_ptr) {});
+}
+
+bool SequenceLoader::openDroppedPaths(const QStringList& paths) {
+    const std::optional<QString> path = firstWavPath(paths);
+    if (!path) {
+        m_target.showError(QStringLiteral("error.dropWav"));
+        return false;
+    }
+    emit openingStarted(*path);
+    openFile(*path);
+    return true;
+}
+
+void SequenceLoader::openFile(const QString& path, const QString& name) {
+    auto opening = std::make_shared<Opening>();
+    opening->ticket = ++m_ticket;
+    opening->path = path;
+    opening->name = name.isEmpty() ? fileNameOfPath(path) : name;
+    opening->settings = m_target.openSettings();
+
+    setLoading(true);
+    m_target.showError({});
+    m_target.pausePlayback();
+
+    whenSettled(
+        m_files.readWavMetadata(path), this,
+        [this, opening](const Result<WavMetadata>& answer) {
+            if (!isCurrent(opening->ticket)) {
+                return;
+            }
+            if (!answer.ok()) {
+                fallBack(opening, answer.error());
+                return;
+            }
+            const WavMetadata& metadata = answer.value();
+            opening->metadata = metadata;
+            opening->plan = planOpening(metadata, opening->settings.defaultDurationMs);
+
+            SequenceStart sequence;
+            sequence.name = opening->name;
+            sequence.path = opening->path;
+            sequence.timeline = timelineFromFile(opening->path, metadata.sampleRate, metadata.channels,
+                                                 double(metadata.sampleCount));
+            sequence.metadata = metadata;
+            sequence.sampleRate = metadata.sampleRate;
+            sequence.duration = metadata.duration;
+            sequence.timeExpansionFactor =
+                detectedTimeExpansionFactor(metadata.sampleRate, opening->settings.autoDetectTimeExpansion,
+                                            opening->settings.timeExpansionFactor);
+            sequence.viewDuration = opening->plan.initialViewDuration;
+            opening->timelineId = sequence.timeline->id;
+            m_target.installAudioPlayback({}, metadata.sampleRate);
+            m_target.installSequence(sequence);
+            readPreview(opening);
+        },
+        [this, opening](std::exception_ptr error) {
+            if (isCurrent(opening->ticket)) {
+                fallBack(opening, failureText(error));
+            }
+        });
+}
+
+void SequenceLoader::readPreview(const std::shared_ptr<Opening>& opening) {
+    if (opening->plan.previewSampleCount <= 0) {
+        scheduleCompleteLoad(opening);
+        return;
+    }
+    whenSettled(
+        m_files.readFileRange(opening->path, 0, opening->plan.previewSampleCount), this,
+        [this, opening](const RangeResult& preview) {
+            if (!isCurrent(opening->ticket)) {
+                return;
+            }
+            const WavMetadata& header = *opening->metadata;
+            m_target.setAudioWindow(preview.channels, preview.startSample);
+            if (header.sampleCount > 0 && preview.sampleCount >= qint64(header.sampleCount)) {
+                m_target.installAudioPlayback(preview.channels, header.sampleRate);
+                setLoading(false);
+                return;
+            }
+            scheduleCompleteLoad(opening);
+        },
+        [this, opening](std::exception_ptr error) {
+            if (isCurrent(opening->ticket)) {
+                fallBack(opening, failureText(error));
+            }
+        });
+}
+
+void SequenceLoader::scheduleCompleteLoad(const std::shared_ptr<Opening>& opening) {
+    if (!opening->plan.completeLoadEligible) {
+        // A long file stays a partial preview; the audio window loader brings the rest in parts.
+        setLoading(false);
+        return;
+    }
+    QTimer::singleShot(0, this, [this, opening] {
+        if (!isCurrent(opening->ticket)) {
+            return;
+        }
+        const WavMetadata& metadata = *opening->metadata;
+        AudioRangeReader reader = [files = &m_files, path = opening->path](qint64 start, qint64 count) {
+            return files->readFileRange(path, start, count);
+        };
+        whenSettled(
+            readInChunks(std::move(reader), qint64(metadata.sampleCount), metadata.sampleRate, this), this,
+            [this, opening](const RangeResult& all) {
+                if (!isCurrent(opening->ticket)) {
+                    return;
+                }
+                // An edit made while the file was read has a timeline of its own: keep it.
+                if (m_target.currentTimelineId() == opening->timelineId) {
+                    m_target.installAudioPlayback(all.channels, opening->metadata->sampleRate);
+                    m_target.completeSequence(all.channels, *opening->metadata);
+                }
+                setLoading(false);
+            },
+            [this, opening](std::exception_ptr error) {
+                if (!isCurrent(opening->ticket)) {
+                    return;
+                }
+                qCWarning(lcOpening) << "Unable to load the complete WAV." << failureText(error);
+                m_target.showError(QStringLiteral("error.loadCompleteWav"));
+                setLoading(false);
+            });
+    });
+}
+
+void SequenceLoader::fallBack(const std::shared_ptr<Opening>& opening, const QString& reason) {
+    // The whole-file reader applies the host's header rules, and decoding a file that does not fit
+    // in memory (a truncated recording of hours) must not be tried.
+    if (isWavFormatRefusal(reason)) {
+        failOpening(opening->ticket, reason);
+        return;
+    }
+    if (opening->metadata) {
+        const WavMetadata& metadata = *opening->metadata;
+        const double floatBytes = double(metadata.sampleCount) * double(metadata.channels) * 4.0;
+        if (metadata.dataSize > std::uint64_t(completeLoadByteLimit) ||
+            floatBytes > double(completeLoadByteLimit)) {
+            failOpening(opening->ticket, reason);
+        } else {
+            decodeWholeFile(opening);
+        }
+        return;
+    }
+    whenSettled(
+        m_files.fileSize(opening->path), this,
+        [this, opening, reason](const Result<std::uint64_t>& size) {
+            if (!isCurrent(opening->ticket)) {
+                return;
+            }
+            if (size.ok() && size.value() <= std::uint64_t(completeLoadByteLimit)) {
+                decodeWholeFile(opening);
+            } else {
+                failOpening(opening->ticket, size.ok() ? reason : size.error());
+            }
+        },
+        [this, opening](std::exception_ptr error) { failOpening(opening->ticket, failureText(error)); });
+}
+
+void SequenceLoader::decodeWholeFile(const std::shared_ptr<Opening>& opening) {
+    whenSettled(
+        m_files.readAudioFile(opening->path), this,
+        [this, opening](const Result<QByteArray>& bytes) {
+            if (!isCurrent(opening->ticket)) {
+                return;
+            }
+            if (!bytes.ok()) {
+                failOpening(opening->ticket, bytes.error());
+                return;
+            }
+            if (bytes.value().size() > completeLoadByteLimit) {
+                failOpening(opening->ticket, QStringLiteral("The file is too large to be decoded whole."));
+                return;
+            }
+            QFuture<Result<DecodedWav>> decoded = QtConcurrent::run([data = bytes.value()] {
+                return decodeWav(std::span(reinterpret_cast<const std::uint8_t*>(data.constData()),
+                                           std::size_t(data.size())));
+            });
+            whenSettled(
+                decoded, this,
+                [this, opening](const Result<DecodedWav>& wav) {
+                    if (!isCurrent(opening->ticket)) {
+                        return;
+                    }
+                    if (!wav.ok()) {
+                        failOpening(opening->ticket, wav.error());
+                        return;
+                    }
+                    const WavFormat& format = wav.value().metadata;
+                    SampleChannels channels =
+                        sharedChannels(std::vector<std::vector<float>>(wav.value().channels));
+                    const double rate = format.sampleRate;
+                    const qint64 samples = channels.empty() ? 0 : channels.front().size();
+
+                    SequenceStart sequence;
+                    sequence.name = opening->name;
+                    sequence.path = opening->path;
+                    sequence.metadata.audioFormat = format.audioFormat;
+                    sequence.metadata.channels = format.channels;
+                    sequence.metadata.sampleRate = format.sampleRate;
+                    sequence.metadata.byteRate = format.byteRate;
+                    sequence.metadata.blockAlign = format.blockAlign;
+                    sequence.metadata.bitsPerSample = format.bitsPerSample;
+                    sequence.metadata.sampleCount = std::uint64_t(samples);
+                    sequence.sampleRate = rate;
+                    sequence.duration = rate > 0 ? double(samples) / rate : 0.0;
+                    sequence.metadata.duration = sequence.duration;
+                    sequence.timeExpansionFactor =
+                        detectedTimeExpansionFactor(rate, opening->settings.autoDetectTimeExpansion,
+                                                    opening->settings.timeExpansionFactor);
+                    sequence.viewDuration =
+                        defaultViewDuration(sequence.duration, opening->settings.defaultDurationMs);
+                    sequence.timeline = timelineFromChannels(channels, rate);
+                    sequence.channels = channels;
+                    m_target.installAudioPlayback(channels, rate);
+                    m_target.installSequence(sequence);
+                    setLoading(false);
+                },
+                [this, opening](std::exception_ptr error) {
+                    failOpening(opening->ticket, failureText(error));
+                });
+        },
+        [this, opening](std::exception_ptr error) { failOpening(opening->ticket, failureText(error)); });
+}
+
+void SequenceLoader::failOpening(quint64 ticket, const QString& reason) {
+    if (!isCurrent(ticket)) {
+        return;
+    }
+    qCWarning(lcOpening) << "Unable to open the WAV file." << reason;
+    m_target.showError(QStringLiteral("error.openWav"));
+    setLoading(false);
+}
+
+} // namespace kolibra

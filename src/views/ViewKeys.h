@@ -1,0 +1,14 @@
+#pragma once
+
+#include <Qt>
+#include <optional>
+
+namespace kolibra {
+
+/** The view commands bound to keys. */
+enum class ViewCommand { ZoomIn, ZoomOut, ZoomSequence, ResetView, NavigateMode, MeasureMode };
+
+/** The view command of a key press, if it has one (Ctrl+↑, Ctrl+↓, "+", "-", "0", Ctrl+Shift+…). */
+std::optional<ViewCommand> viewCommandForKey(int key, Qt::KeyboardModifiers modifiers);
+
+} // namespace kolibra

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "audio/AudioFileAccess.h"
+#include "audio/FutureSupport.h"
+#include "audio/LoadTarget.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kolibra::test {
+
+/** Lets queued continuations run until `done` holds (or a second has passed). */
+inline bool settle(
+    const std::function<bool()>& done = [] { return false; }, int maxMs = 1000) {
+    QDeadlineTimer deadline(maxMs);
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (done()) {
+            return true;
+        }
+    } while (!deadline.hasExpired());
+    return done();
+}
+
+/** A header record for a PCM file of `channels` × `sampleCount` frames of `bits` bits. */
+inline WavMetadata pcmMetadata(std::uint16_t channels, std::uint32_t rate, std::uint64_t sampleCount,
+                               std::uint16_t bits = 16) {
+    WavMetadata m;
+    m.audioFormat = 1;
+    m.channels = channels;
+    m.sampleRate = rate;
+    m.blockAlign = std::uint16_t(channels * bits / 8);
+    m.byteRate = rate * m.blockAlign;
+    m.bitsPerSample = bits;
+    m.dataOffset = 44;
+    m.dataSize = sampleCount * m.blockAlign;
+    m.sampleCount = sampleCount;
+    m.duration = rate > 0 ? double(sampleCount) / rate : 0.0;
+    return m;
+}
+
+/** `count` frames from `start` of a file of `channels` channels; sample value = its frame index. */
+inline RangeResult rampRange(int channels, qint64 start, qint64 count) {
+    RangeResult r;
+    for (int c = 0; c < channels; ++c) {
+        std::vector<float> samples(std::size_t(std::max<qint64>(0, count)));
+        for (qint64 i = 0; i < count; ++i) {
+            samples[std::size_t(i)] = float(start + i);
+        }
+        r.channels.emplace_back(std::move(samples));
+    }
+    r.startSample = start;
+    r.sampleCount = count;
+    return r;
+}
+
+/**
+ * Stands in for the host: every command is logged and answered only when the test says so, except
+ * range reads when `autoRange` is set (answered at once by it).
+ */
+class FakeAudioFiles : public AudioFileAccess {
+public:
+    template <typename T> struct Call {
+        QString path;
+        qint64 start = 0;
+        qint64 count = 0;
+        std::shared_ptr<QPromise<T>> promise = startedPromise<T>();
+        void answer(T value) { fulfil(*promise, std::move(value)); }
+    };
+
+    QFuture<Result<WavMetadata>> readWavMetadata(const QString& path) override {
+        metadataCalls.push_back({path});
+        return metadataCalls.back().promise->future();
+    }
+    QFuture<RangeResult> readFileRange(const QString& path, qint64 start, qint64 count) override {
+        rangeCalls.push_back({path, start, count});
+        if (autoRange) {
+            return autoRange(path, start, count);
+        }
+        return rangeCalls.back().promise->future();
+    }
+    QFuture<Result<QByteArray>> readAudioFile(const QString& path) override {
+        audioFileCalls.push_back({path});
+        return audioFileCalls.back().promise->future();
+    }
+    QFuture<Result<std::uint64_t>> fileSize(const QString& path) override {
+        sizeCalls.push_back({path});
+        return sizeCalls.back().promise->future();
+    }
+    QFuture<Result<std::optional<QString>>> selectAudioFile() override {
+        selectCalls.push_back({});
+        return selectCalls.back().promise->future();
+    }
+
+    void failRange(std::size_t index, const QString& text) {
+        reject(*rangeCalls[index].promise, std::make_exception_ptr(HostCommandError(text)));
+    }
+
+    std::function<QFuture<RangeResult>(const QString&, qint64, qint64)> autoRange;
+    std::vector<Call<Result<WavMetadata>>> metadataCalls;
+    std::vector<Call<RangeResult>> rangeCalls;
+    std::vector<Call<Result<QByteArray>>> audioFileCalls;
+    std::vector<Call<Result<std::uint64_t>>> sizeCalls;
+    std::vector<Call<Result<std::optional<QString>>>> selectCalls;
+};
+
+/** Records what an opening does to the document, playback, view and status notice. */
+class RecordingTarget : public LoadTarget {
+public:
+    struct Window {
+        qint64 start = 0;
+        qint64 samples = 0;
+        std::size_t channelCount = 0;
+    };
+
+    OpenSettings openSettings() const override { return settings; }
+    QString currentTimelineId() const override { return timelineId; }
+    void pausePlayback() override { ++pauses; }
+    void installAudioPlayback(const SampleChannels& channels, double) override {
+        playbackInstalls.push_back(channels.empty() ? 0 : channels.front().size());
+    }
+    void installSequence(const SequenceStart& sequence) override {
+        sequences.push_back(sequence);
+        timelineId = sequence.timeline ? sequence.timeline->id : QString();
+        if (!sequence.channels.empty()) {
+            windows.push_back({0, sequence.channels.front().size(), sequence.channels.size()});
+        }
+    }
+    void setAudioWindow(const SampleChannels& channels, qint64 startSample) override {
+        windows.push_back({startSample, channels.empty() ? 0 : channels.front().size(), channels.size()});
+        lastChannels = channels;
+    }
+    void completeSequence(const SampleChannels& channels, const WavMetadata& metadata) override {
+        completions.push_back(metadata);
+        windows.push_back({0, channels.empty() ? 0 : channels.front().size(), channels.size()});
+        lastChannels = channels;
+    }
+    void showError(const QString& key) override {
+        if (!key.isEmpty()) {
+            errors.push_back(key);
+        }
+    }
+
+    OpenSettings settings;
+    QString timelineId;
+    int pauses = 0;
+    std::vector<qint64> playbackInstalls;
+    std::vector<SequenceStart> sequences;
+    std::vector<Window> windows;
+    std::vector<WavMetadata> completions;
+    std::vector<QString> errors;
+    SampleChannels lastChannels;
+};
+
+} // namespace kolibra::test
