@@ -1,7 +1,7 @@
 #include "audio/SequenceLoader.h"
 
 #include "FakeAudioFiles.h"
-#include "WavBytes.h"
+#include "support/WavBytes.h"
 
 #include <gtest/gtest.h>
 
