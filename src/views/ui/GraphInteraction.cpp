@@ -195,17 +195,21 @@ void GraphInteraction::paintOverlays(const Attached& graph, QPainter& painter, c
     if (const auto cross = measurementCrossFraction(in)) {
         const QPointF centre(box.left() + cross->x() * box.width(), box.top() + cross->y() * box.height());
         painter.setPen(QPen(crossColour, 1));
-        painter.drawLine(QPointF(centre.x() - crossSize / 2, centre.y()), QPointF(centre.x() + crossSize / 2, centre.y()));
-        painter.drawLine(QPointF(centre.x(), centre.y() - crossSize / 2), QPointF(centre.x(), centre.y() + crossSize / 2));
+        painter.drawLine(QPointF(centre.x() - crossSize / 2, centre.y()),
+                         QPointF(centre.x() + crossSize / 2, centre.y()));
+        painter.drawLine(QPointF(centre.x(), centre.y() - crossSize / 2),
+                         QPointF(centre.x(), centre.y() + crossSize / 2));
 
         const auto [timeText, frequencyText] =
             measurementTooltipText(*in.interaction.measurementStart, m_view.interpretationFactor());
         const QFontMetricsF plain(tooltipFont(false));
         const QFontMetricsF bold(tooltipFont(true));
         const double gap = frequencyText.isEmpty() ? 0.0 : 6.0;
-        const QSizeF size(plain.horizontalAdvance(timeText) + gap + bold.horizontalAdvance(frequencyText) + 14,
+        const QSizeF size(plain.horizontalAdvance(timeText) + gap + bold.horizontalAdvance(frequencyText) +
+                              14,
                           plain.height() + 8);
-        const QPointF corner = placeMeasurementTooltip(centre - box.topLeft(), size, box.size()) + box.topLeft();
+        const QPointF corner =
+            placeMeasurementTooltip(centre - box.topLeft(), size, box.size()) + box.topLeft();
         const QRectF tip(corner, size);
         painter.setPen(QPen(QColor("#d0d9e0"), 1));
         painter.setBrush(QColor(255, 255, 255, 240));
