@@ -27,15 +27,6 @@ QString failureText(std::exception_ptr error) {
     }
 }
 
-SampleChannels sharedChannels(std::vector<std::vector<float>> channels) {
-    SampleChannels shared;
-    shared.reserve(channels.size());
-    for (std::vector<float>& channel : channels) {
-        shared.emplace_back(std::move(channel));
-    }
-    return shared;
-}
-
 } // namespace
 
 struct SequenceLoader::Opening {
@@ -112,8 +103,7 @@ void SequenceLoader::openFile(const QString& path, const QString& name) {
             SequenceStart sequence;
             sequence.name = opening->name;
             sequence.path = opening->path;
-            sequence.timeline = timelineFromFile(opening->path, metadata.sampleRate, metadata.channels,
-                                                 double(metadata.sampleCount));
+            sequence.timeline = timelineFromMetadata(opening->path, metadata);
             sequence.metadata = metadata;
             sequence.sampleRate = metadata.sampleRate;
             sequence.duration = metadata.duration;
@@ -261,8 +251,7 @@ void SequenceLoader::decodeWholeFile(const std::shared_ptr<Opening>& opening) {
                         return;
                     }
                     const WavFormat& format = wav.value().metadata;
-                    SampleChannels channels =
-                        sharedChannels(std::vector<std::vector<float>>(wav.value().channels));
+                    const SampleChannels& channels = wav.value().channels;
                     const double rate = format.sampleRate;
                     const qint64 samples = channels.empty() ? 0 : channels.front().size();
 
