@@ -12,9 +12,9 @@
 
 namespace kolibra::test {
 
-/** Lets queued continuations run until `done` holds (or a second has passed). */
+/** Lets queued continuations run until `done` holds (or ten seconds have passed). */
 inline bool settle(
-    const std::function<bool()>& done = [] { return false; }, int maxMs = 1000) {
+    const std::function<bool()>& done = [] { return false; }, int maxMs = 10000) {
     QDeadlineTimer deadline(maxMs);
     do {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -53,7 +53,7 @@ TEST_F(SequenceLoaderTest, AFileOfExactly2000000SamplesIsCompleteAfterThePreview
     loader.openFile("/rec/a.wav");
     files.metadataCalls.at(0).answer(pcmMetadata(1, 384000, 2'000'000));
     ASSERT_TRUE(loadingEnds());
-    settle();
+    settle([] { return false; }, 50);
     ASSERT_EQ(files.rangeCalls.size(), 1u);
     EXPECT_EQ(files.rangeCalls[0].start, 0);
     EXPECT_EQ(files.rangeCalls[0].count, 2'000'000);

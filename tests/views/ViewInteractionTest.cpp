@@ -29,6 +29,7 @@ struct ManualFrames {
 class ViewStateTestBase : public ::testing::Test {
 protected:
     ViewStateTestBase() {
+        view.setFrameScheduler(frames.scheduler());
         // 10 s at 384 kHz, the view shows 1 s from 2 s and 0–100 kHz, in a box of 1000 × 500 pixels.
         view.setSequence(10.0, 384000);
         view.dispatch(viewport_action::ResetSequence{1.0, 384000});
@@ -49,7 +50,7 @@ protected:
     }
 
     ManualFrames frames;
-    ViewState view{frames.scheduler()};
+    ViewState view;
 };
 
 using ViewGestures = ViewStateTestBase;
@@ -122,7 +123,7 @@ TEST_F(ViewGestures, AHandleDragMovesOneBoundaryAndKeepsTheBand) {
 
 TEST_F(ViewGestures, DragMovesAreCommittedOncePerFrame) {
     int changes = 0;
-    QObject::connect(&view, &ViewState::changed, [&] { ++changes; });
+    QObject::connect(&view, &ViewState::interactionChanged, [&] { ++changes; });
     view.pointerDown(at(100, 100));
     for (int x = 110; x < 200; x += 10) {
         view.pointerMove(at(x, 100));

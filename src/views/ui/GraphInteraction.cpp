@@ -32,7 +32,9 @@ QFont tooltipFont(bool bold) {
 } // namespace
 
 GraphInteraction::GraphInteraction(ViewState& view, QObject* parent) : QObject(parent), m_view(view) {
-    connect(&m_view, &ViewState::changed, this, &GraphInteraction::repaintAll);
+    connect(&m_view, &ViewState::viewportChanged, this, &GraphInteraction::repaintAll);
+    connect(&m_view, &ViewState::selectionChanged, this, &GraphInteraction::repaintAll);
+    connect(&m_view, &ViewState::interactionChanged, this, &GraphInteraction::repaintAll);
 }
 
 void GraphInteraction::attach(GraphPanel* panel, GraphKind kind, int channel) {

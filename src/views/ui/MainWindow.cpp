@@ -1,0 +1,550 @@
+#include "views/ui/MainWindow.h"
+
+#include "audio/Interpretation.h"
+#include "audio/OpeningRules.h"
+#include "shell/NumberFormat.h"
+#include "shell/SettingsModel.h"
+#include "shell/SettingsRules.h"
+#include "shell/ui/ColorSchemeWatcher.h"
+#include "shell/ui/StatusNotice.h"
+#include "shell/ui/WelcomeScreen.h"
+#include "views/GraphPanelChrome.h"
+#include "views/Lanes.h"
+#include "views/MeasurementReadout.h"
+#include "views/SpectrogramRenderer.h"
+#include "views/ViewKeys.h"
+#include "views/ui/GraphArea.h"
+#include "views/ui/GraphInteraction.h"
+#include "views/ui/MeasurementBar.h"
+#include "views/ui/OscillogramPanel.h"
+#include "views/ui/OverviewNavigator.h"
+#include "views/ui/SpectrogramPanel.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStackedWidget>
+#include <QStyleFactory>
+#include <QVBoxLayout>
+
+namespace kolibra {
+
+namespace {
+
+/** A lane's finished tiles together with the views the renderer reads. */
+struct LanePicture {
+    LaneSpectrogram lane;
+    std::vector<SpectrogramTileView> views;
+};
+
+QString styleSheetFor(bool dark) {
+    const QString text = dark ? "#d5e2ee" : "#1f2d3a";
+    const QString muted = dark ? "#8fa6ba" : "#5d7484";
+    const QString window = dark ? "#0b121b" : "#f3f6f8";
+    const QString panel = dark ? "#111824" : "#ffffff";
+    const QString border = dark ? "#293a4b" : "#d8e2e9";
+    return QStringLiteral(
+               "QMainWindow, QStackedWidget, #workspace { background: %3; }"
+               "QLabel { color: %1; }"
+               "#fileInfo { color: %1; font-weight: 600; padding: 4px 2px; }"
+               "#welcomeSymbol { color: #197ca0; font-size: 56px; }"
+               "#welcomeTitle { color: %1; font-size: 22px; font-weight: 700; }"
+               "#welcomeBody { color: %2; font-size: 14px; }"
+               "QPushButton { color: %1; background: %4; border: 1px solid %5; border-radius: 8px;"
+               " padding: 6px 16px; font-weight: 600; }"
+               "QPushButton:hover { border-color: #197ca0; }"
+               "#primaryButton { color: white; background: #197ca0; border-color: #197ca0; }"
+               "#measurementBar { background: %4; border: 1px solid %5; border-radius: 8px; }"
+               "#selectionTooltip { color: %1; background: %4; border: 1px solid %5; border-radius: 6px;"
+               " padding: 4px 7px; }"
+               "QMenuBar { background: %4; color: %1; border-bottom: 1px solid %5; }"
+               "QMenuBar::item:selected { background: %5; }"
+               "QMenu { background: %4; color: %1; border: 1px solid %5; }"
+               "QMenu::item:selected { background: #197ca0; color: white; }"
+               "QToolButton { color: %1; }")
+        .arg(text, muted, window, panel, border);
+}
+
+} // namespace
+
+MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, QWidget* parent)
+    : QMainWindow(parent), m_settings(settings), m_files(files), m_translator(settings.applied().language),
+      m_colorScheme(new ColorSchemeWatcher(this)), m_view(this), m_loader(files, *this, this),
+      m_windowLoader(*this, this), m_spectrogram(spectrogramComputer(m_engine), m_engine.workerCount(), this),
+      m_stack(new QStackedWidget(this)), m_welcome(new WelcomeScreen(m_stack)), m_fileInfo(new QLabel),
+      m_graphs(new GraphArea), m_navigator(new OverviewNavigator(m_view)),
+      m_measurementBar(new MeasurementBar(m_view, m_translator)), m_status(nullptr), m_tooltip(nullptr),
+      m_interaction(new GraphInteraction(m_view, this)) {
+    setWindowTitle(QStringLiteral("Kolibra (%1)").arg(QApplication::applicationVersion()));
+    resize(1440, 900);
+    setMinimumSize(980, 640);
+    setAcceptDrops(true);
+
+    auto* workspace = new QWidget(m_stack);
+    workspace->setObjectName(QStringLiteral("workspace"));
+    auto* layout = new QVBoxLayout(workspace);
+    layout->setContentsMargins(14, 8, 14, 10);
+    layout->setSpacing(8);
+    m_fileInfo->setObjectName(QStringLiteral("fileInfo"));
+    m_measurementBar->setObjectName(QStringLiteral("measurementBar"));
+    m_measurementBar->setAttribute(Qt::WA_StyledBackground);
+    layout->addWidget(m_fileInfo);
+    layout->addWidget(m_graphs, 1);
+    layout->addWidget(m_navigator);
+    layout->addWidget(m_measurementBar);
+    m_stack->addWidget(m_welcome);
+    m_stack->addWidget(workspace);
+    setCentralWidget(m_stack);
+
+    m_status = new StatusNotice(this);
+    m_tooltip = new QLabel(this);
+    m_tooltip->setObjectName(QStringLiteral("selectionTooltip"));
+    m_tooltip->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_tooltip->setTextFormat(Qt::RichText);
+    m_tooltip->hide();
+
+    m_welcome->retranslate(m_translator);
+    m_welcome->setExampleAvailable(false);
+    connect(m_welcome, &WelcomeScreen::openFileRequested, this, &MainWindow::chooseFile);
+    connect(m_welcome, &WelcomeScreen::openExampleRequested, this, [this] { openFile(m_examplePath); });
+
+    buildMenu();
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setInterval(0);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &MainWindow::refresh);
+    connect(&m_view, &ViewState::viewportChanged, this, &MainWindow::scheduleRefresh);
+    connect(&m_view, &ViewState::selectionChanged, this, &MainWindow::refreshTooltip);
+    connect(&m_view, &ViewState::interactionChanged, this, [this] {
+        refreshTooltip();
+        if (m_view.interaction().showSpectrogram != (m_graphs->spectrogramPanel(0) != nullptr) ||
+            m_view.interaction().showWaveform != (m_graphs->oscillogramPanel(0) != nullptr)) {
+            scheduleRefresh();
+        }
+    });
+    connect(&m_loader, &SequenceLoader::loadingChanged, this, &MainWindow::refreshBusy);
+    connect(&m_spectrogram, &ProgressiveSpectrogram::spectrogramsChanged, this, [this] {
+        refreshPictures();
+        refreshBusy();
+    });
+    connect(m_graphs, &GraphArea::spectrogramBoxResized, this, &MainWindow::scheduleRefresh);
+    connect(&m_settings, &SettingsModel::changed, this, [this] {
+        applyTheme();
+        scheduleRefresh();
+    });
+    connect(m_colorScheme, &ColorSchemeWatcher::prefersDarkChanged, this, &MainWindow::applyTheme);
+    qApp->installEventFilter(this);
+
+    const FrequencyBand band = m_settings.initialFrequencyBounds();
+    m_view.dispatch(viewport_action::SetFrequencies{band.min, band.max});
+    applyTheme();
+    refresh();
+}
+
+MainWindow::~MainWindow() {
+    qApp->removeEventFilter(this);
+    m_interaction->detachAll();
+}
+
+void MainWindow::buildMenu() {
+    QMenu* file = menuBar()->addMenu(m_translator.t(u"menu.file"));
+    // Shortcuts are handled by the window's key filter; the menu only shows them.
+    QAction* open = file->addAction(m_translator.t(u"menu.file.open") + QStringLiteral("\tCtrl+O"));
+    connect(open, &QAction::triggered, this, &MainWindow::chooseFile);
+    file->addSeparator();
+    QAction* quit = file->addAction(m_translator.t(u"menu.file.quit"));
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+}
+
+void MainWindow::setExampleRecording(const QString& path) {
+    m_examplePath = path;
+    m_welcome->setExampleAvailable(!path.isEmpty());
+}
+
+void MainWindow::openFile(const QString& path) {
+    if (!path.isEmpty()) {
+        m_loader.openFile(path);
+    }
+}
+
+void MainWindow::chooseFile() {
+    m_loader.chooseFile();
+}
+
+bool MainWindow::darkTheme() const {
+    return isDarkTheme(m_settings.applied().theme, m_colorScheme->prefersDark());
+}
+
+void MainWindow::applyTheme() {
+    const bool dark = darkTheme();
+    QPalette palette = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+    if (dark) {
+        palette.setColor(QPalette::Window, QColor("#0b121b"));
+        palette.setColor(QPalette::WindowText, QColor("#d5e2ee"));
+        palette.setColor(QPalette::Base, QColor("#111824"));
+        palette.setColor(QPalette::Text, QColor("#d5e2ee"));
+        palette.setColor(QPalette::Button, QColor("#152131"));
+        palette.setColor(QPalette::ButtonText, QColor("#d5e2ee"));
+    }
+    setPalette(palette);
+    setStyleSheet(styleSheetFor(dark));
+    m_navigator->setDarkTheme(dark);
+    scheduleRefresh();
+}
+
+double MainWindow::interpretationFactor() const {
+    const AppliedSettings& s = m_settings.applied();
+    const double factor =
+        frequencyInterpretationFactor(s.soundFormatSampleRate, m_sequence.sampleRate, s.timeExpansionFactor);
+    return std::isfinite(factor) && factor > 0 ? factor : 1.0;
+}
+
+// The sequence as the loader installs it.
+
+OpenSettings MainWindow::openSettings() const {
+    const AppliedSettings& s = m_settings.applied();
+    const bool oscillogramOnly = !m_view.interaction().showSpectrogram && m_view.interaction().showWaveform;
+    return {oscillogramOnly ? s.oscillogramDefaultDurationMs : s.spectrogramDefaultDurationMs,
+            s.autoDetectTimeExpansion, s.timeExpansionFactor};
+}
+
+QString MainWindow::currentTimelineId() const {
+    return m_sequence.timeline ? m_sequence.timeline->id : QString();
+}
+
+// In-memory playback comes with the player; until then there is nothing to pause or hand over.
+void MainWindow::pausePlayback() {}
+
+void MainWindow::installAudioPlayback(const SampleChannels&, double) {}
+
+void MainWindow::installSequence(const SequenceStart& sequence) {
+    m_sequence.name = sequence.name;
+    m_sequence.path = sequence.path;
+    m_sequence.timeline = sequence.timeline;
+    m_sequence.channels = sequence.channels;
+    m_sequence.windowStart = 0;
+    m_sequence.metadata = sequence.metadata;
+    m_sequence.sampleRate = sequence.sampleRate;
+    m_sequence.duration = sequence.duration;
+    ++m_sequence.audioVersion;
+    m_sequence.readAudioRange = makeAudioRangeReader(
+        sequence.timeline, [files = &m_files](const QString& path, qint64 start, qint64 count) {
+            return files->readFileRange(path, start, count);
+        });
+    m_settings.setAudioInterpretation(sequence.sampleRate, sequence.timeExpansionFactor);
+    m_view.setSequence(sequence.duration, sequence.sampleRate);
+    m_view.setInterpretationFactor(interpretationFactor());
+    m_view.clearMarks();
+    m_view.dispatch(viewport_action::ResetSequence{sequence.viewDuration, sequence.sampleRate});
+    scheduleRefresh();
+}
+
+void MainWindow::setAudioWindow(const SampleChannels& channels, qint64 startSample) {
+    m_sequence.channels = channels;
+    m_sequence.windowStart = startSample;
+    ++m_sequence.audioVersion;
+    scheduleRefresh();
+}
+
+void MainWindow::completeSequence(const SampleChannels& channels, const WavMetadata& metadata) {
+    m_sequence.channels = channels;
+    m_sequence.windowStart = 0;
+    m_sequence.metadata = metadata;
+    m_sequence.sampleRate = metadata.sampleRate;
+    m_sequence.duration = metadata.duration;
+    ++m_sequence.audioVersion;
+    m_settings.setAudioInterpretation(metadata.sampleRate, m_settings.applied().timeExpansionFactor);
+    m_view.setSequence(metadata.duration, metadata.sampleRate);
+    scheduleRefresh();
+}
+
+void MainWindow::showError(const QString& key) {
+    m_status->setError(key.isEmpty() ? QString() : m_translator.t(key));
+}
+
+// Drawing from the state.
+
+void MainWindow::scheduleRefresh() {
+    m_refreshTimer.start();
+}
+
+void MainWindow::refresh() {
+    const bool open = !m_sequence.path.isEmpty() || m_sequence.timeline;
+    m_stack->setCurrentIndex(open ? 1 : 0);
+    m_view.setInterpretationFactor(interpretationFactor());
+    if (open) {
+        const AppliedSettings& s = m_settings.applied();
+        QStringList parts;
+        if (!m_sequence.channels.empty()) {
+            const int channels = int(m_sequence.channels.size());
+            const int bits = m_sequence.metadata ? m_sequence.metadata->bitsPerSample : 16;
+            parts << formatNumber(interpretedSampleRate(s.soundFormatSampleRate, s.timeExpansionFactor),
+                                  m_translator.language()) +
+                         QStringLiteral(" Hz")
+                  << QStringLiteral("%1 bits").arg(bits ? bits : 16)
+                  << QString::number(m_sequence.duration, 'f', 2) + QStringLiteral(" s")
+                  << (channels == 1 ? m_translator.t(u"workspace.channel.mono")
+                      : channels == 2
+                          ? m_translator.t(u"workspace.channel.stereo")
+                          : m_translator.t(u"workspace.channel.multiple", {{"channels", channels}}));
+        }
+        m_fileInfo->setText(m_sequence.name + (parts.isEmpty() ? QString()
+                                                               : QStringLiteral("    ·    ") +
+                                                                     parts.join(QStringLiteral("  ·  "))));
+    }
+    refreshLanes();
+    runWindowLoader();
+    refreshBusy();
+}
+
+void MainWindow::refreshLanes() {
+    const AppliedSettings& s = m_settings.applied();
+    const InteractionState& interaction = m_view.interaction();
+    const Viewport& v = m_view.viewport();
+    const int channelCount = int(m_sequence.channels.size());
+    const std::vector<ChannelEntry> entries =
+        visibleChannelEntries(channelCount, s.showLeftChannel, s.showRightChannel);
+    const std::vector<PanelEntry> panels = panelEntries(entries, channelCount);
+
+    GraphChromeSettings chrome;
+    chrome.fftSize = s.spectral.fftSize;
+    chrome.windowKind = s.spectral.windowKind;
+    chrome.overlap = s.spectral.overlap;
+    chrome.palette = s.spectrogramPalette;
+    chrome.contrast = s.spectrogramContrast;
+    chrome.threshold = s.spectral.threshold;
+    chrome.showVerticalGrid = s.showVerticalGrid;
+    chrome.showHorizontalGrid = s.showHorizontalGrid;
+    chrome.gridTimeStep = s.gridTimeStep;
+    chrome.gridFrequencyStep = s.gridFrequencyStep;
+    chrome.gridColor = s.gridColor;
+    chrome.gridOpacity = s.gridOpacity;
+    chrome.darkTheme = darkTheme();
+    GraphChromeView view;
+    view.viewStart = v.start;
+    view.viewDuration = v.duration;
+    view.visibleEnd = visibleEnd(v, m_sequence.duration);
+    view.frequencyMin = v.frequencyMin;
+    view.frequencyMax = v.frequencyMax;
+    view.factor = interpretationFactor();
+    const QString spectrogramTitle = m_translator.t(u"workspace.spectrogramTitle");
+    const QString oscillogramTitle = m_translator.t(u"workspace.oscillogramTitle");
+
+    if (panels.empty()) {
+        m_interaction->detachAll();
+        m_attachedLanes = -1;
+        m_graphs->showBlank(blankSpectrogramChrome(spectrogramTitle, chrome, view), QString());
+        m_spectrogram.setInputs({}, {});
+        return;
+    }
+    m_graphs->setLanes(int(panels.size()), interaction.showWaveform, interaction.showSpectrogram);
+    if (auto* first = m_graphs->spectrogramPanel(0)) {
+        view.spectrogramBox = first->boxRect().size();
+    }
+    const int laneKey =
+        int(panels.size()) * 4 + (interaction.showWaveform ? 2 : 0) + (interaction.showSpectrogram ? 1 : 0);
+    const bool reattach = laneKey != m_attachedLanes;
+    if (reattach) {
+        m_interaction->detachAll();
+        m_attachedLanes = laneKey;
+    }
+
+    SpectrogramInputs inputs;
+    inputs.activeFilePath = m_sequence.path;
+    inputs.audioSourceKey = currentTimelineId().isEmpty() ? m_sequence.path : currentTimelineId();
+    inputs.hasProgressiveSource = bool(m_sequence.readAudioRange);
+    inputs.audioVersion = m_sequence.audioVersion;
+    inputs.audioWindowStartSample = m_sequence.windowStart;
+    inputs.sampleRate = m_sequence.sampleRate;
+    inputs.totalSamples = m_sequence.timeline ? m_sequence.timeline->length : 0;
+    inputs.showSpectrogram = interaction.showSpectrogram;
+    inputs.viewStart = v.start;
+    inputs.viewDuration = v.duration;
+    inputs.fftSize = s.spectral.fftSize;
+    inputs.overlap = s.spectral.overlap;
+    inputs.windowKind = s.spectral.windowKind;
+    inputs.boxWidth = view.spectrogramBox.width();
+
+    for (const PanelEntry& entry : panels) {
+        const SampleArray& samples = m_sequence.channels[std::size_t(entry.channel)];
+        inputs.lanes.push_back({entry.channel, samples});
+        if (auto* spectrogram = m_graphs->spectrogramPanel(entry.lane)) {
+            spectrogram->setChrome(spectrogramChrome(spectrogramTitle, entry.label, chrome, view));
+            if (reattach) {
+                m_interaction->attach(spectrogram, GraphKind::Spectrogram, entry.channel);
+            }
+        }
+        if (auto* oscillogram = m_graphs->oscillogramPanel(entry.lane)) {
+            oscillogram->setChrome(oscillogramChrome(oscillogramTitle, entry.label, chrome, view));
+            OscillogramInput input;
+            input.samples = samples.span();
+            input.windowStartSample = m_sequence.windowStart;
+            input.sampleRate = m_sequence.sampleRate;
+            input.viewStart = v.start;
+            input.viewDuration = v.duration;
+            input.automaticScale = s.oscillogramAmplitudeScale == QStringLiteral("auto");
+            input.connectSamples = s.oscillogramLines;
+            input.showZeroLine = s.oscillogramShowZeroLine;
+            input.darkTheme = chrome.darkTheme;
+            input.lanePosition = entry.lane;
+            oscillogram->setWaveform(input, std::make_shared<SampleArray>(samples));
+            if (reattach) {
+                m_interaction->attach(oscillogram, GraphKind::Waveform, entry.channel);
+            }
+        }
+    }
+    m_spectrogram.setInputs(std::move(inputs), m_sequence.readAudioRange);
+    refreshPictures();
+}
+
+void MainWindow::refreshPictures() {
+    const AppliedSettings& s = m_settings.applied();
+    const Viewport& v = m_view.viewport();
+    const std::vector<LaneSpectrogram>& lanes = m_spectrogram.spectrograms();
+    for (int lane = 0; lane < m_graphs->laneCount(); ++lane) {
+        SpectrogramPanel* panel = m_graphs->spectrogramPanel(lane);
+        if (!panel) {
+            continue;
+        }
+        if (std::size_t(lane) >= lanes.size()) {
+            panel->clearPicture();
+            continue;
+        }
+        auto picture = std::make_shared<LanePicture>();
+        picture->lane = lanes[std::size_t(lane)];
+        for (const SpectrogramTile& tile : picture->lane.tiles) {
+            picture->views.push_back({tile.startSample, tile.endSample, tile.spectrogram.get()});
+        }
+        SpectrogramRenderInput input;
+        input.tiles = picture->views;
+        input.viewStart = v.start;
+        input.viewDuration = v.duration;
+        input.frequencyMin = v.frequencyMin;
+        input.frequencyMax = v.frequencyMax;
+        input.sampleRate = m_sequence.sampleRate;
+        input.palette = s.spectrogramPalette;
+        input.contrast = s.spectrogramContrast;
+        input.threshold = s.spectral.threshold;
+        panel->setPicture(input, picture);
+    }
+}
+
+void MainWindow::refreshTooltip() {
+    const InteractionState& interaction = m_view.interaction();
+    if (interaction.mode != PointerMode::Navigate || !interaction.selectionTooltip) {
+        m_tooltip->hide();
+        return;
+    }
+    const SelectionTooltipText text =
+        selectionTooltipText(*interaction.selectionTooltip, m_view.selection().temporalSelection,
+                             m_view.interpretationFactor(), m_translator);
+    QString html = text.time.toHtmlEscaped();
+    if (!text.start.isEmpty()) {
+        html += QStringLiteral("<br>%1<br>%2<br><b>%3</b>")
+                    .arg(text.start.toHtmlEscaped(), text.end.toHtmlEscaped(), text.duration.toHtmlEscaped());
+    }
+    m_tooltip->setText(html);
+    m_tooltip->adjustSize();
+    const QPointF at = interaction.selectionTooltip->windowPosition + QPointF(12, 12);
+    m_tooltip->move(std::min(int(at.x()), width() - m_tooltip->width() - 4),
+                    std::min(int(at.y()), height() - m_tooltip->height() - 4));
+    m_tooltip->show();
+    m_tooltip->raise();
+}
+
+void MainWindow::refreshBusy() {
+    const bool loading = m_loader.isLoading();
+    const bool shown = m_view.interaction().showSpectrogram;
+    if (loading && shown) {
+        m_waitingForFirstTile = true;
+    } else if (!loading && (!shown || m_sequence.path.isEmpty() || m_sequence.channels.empty() ||
+                            m_spectrogram.hasFirstSpectrogramTile())) {
+        m_waitingForFirstTile = false;
+    }
+    const bool busy = loading || m_waitingForFirstTile;
+    m_status->setLoading(busy, m_translator.t(u"status.loadingWav"));
+    if (busy != m_busy) {
+        m_busy = busy;
+        emit busyChanged(busy);
+    }
+}
+
+bool MainWindow::isBusy() const {
+    return m_busy;
+}
+
+void MainWindow::runWindowLoader() {
+    AudioWindowInputs in;
+    in.key = currentTimelineId().isEmpty() ? m_sequence.path : currentTimelineId();
+    in.channels = m_sequence.channels;
+    in.windowStart = m_sequence.windowStart;
+    in.total = m_sequence.timeline ? m_sequence.timeline->length
+                                   : (m_sequence.metadata ? qint64(m_sequence.metadata->sampleCount) : 0);
+    in.sampleRate = m_sequence.sampleRate;
+    in.viewStart = m_view.viewport().start;
+    in.viewDuration = m_view.viewport().duration;
+    in.readAudioRange = m_sequence.readAudioRange;
+    m_windowLoader.run(in);
+}
+
+// Files from outside: drops and keys.
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        paths << (url.isLocalFile() ? url.toLocalFile() : url.toString());
+    }
+    event->acceptProposedAction();
+    if (m_loader.openDroppedPaths(paths)) {
+        raise();
+        activateWindow();
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !isActiveWindow()) {
+        return QMainWindow::eventFilter(watched, event);
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+    if (key->key() == Qt::Key_O && modifiers == Qt::ControlModifier) {
+        chooseFile();
+        return true;
+    }
+    const std::optional<ViewCommand> command = viewCommandForKey(key->key(), modifiers);
+    if (!command || m_sequence.path.isEmpty()) {
+        return QMainWindow::eventFilter(watched, event);
+    }
+    switch (*command) {
+    case ViewCommand::ZoomIn:
+        m_view.zoom(ViewState::zoomInFactor);
+        break;
+    case ViewCommand::ZoomOut:
+        m_view.zoom(ViewState::zoomOutFactor);
+        break;
+    case ViewCommand::ZoomSequence:
+        m_view.zoomSequence();
+        break;
+    case ViewCommand::ResetView:
+        m_view.resetView();
+        break;
+    case ViewCommand::NavigateMode:
+        m_view.selectMode(PointerMode::Navigate);
+        break;
+    case ViewCommand::MeasureMode:
+        m_view.selectMode(PointerMode::Measure);
+        break;
+    }
+    return true;
+}
+
+} // namespace kolibra

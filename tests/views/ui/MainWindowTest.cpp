@@ -1,0 +1,119 @@
+#include "audio/FakeAudioFiles.h"
+#include "shell/KvStore.h"
+#include "shell/MemoryKvBackend.h"
+#include "shell/SettingsModel.h"
+#include "shell/ui/StatusNotice.h"
+#include "views/ui/GraphArea.h"
+#include "views/ui/MainWindow.h"
+#include "views/ui/SpectrogramPanel.h"
+
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace kolibra {
+namespace {
+
+using test::FakeAudioFiles;
+using test::pcmMetadata;
+using test::settle;
+
+/** A sine of `hz` at `rate`, as the host would answer a range of it. */
+RangeResult sine(double hz, double rate, qint64 start, qint64 count) {
+    std::vector<float> samples(std::size_t(std::max<qint64>(0, count)));
+    for (qint64 i = 0; i < count; ++i) {
+        samples[std::size_t(i)] = float(0.5 * std::sin(2 * M_PI * hz * double(start + i) / rate));
+    }
+    RangeResult r;
+    r.channels.emplace_back(std::move(samples));
+    r.startSample = start;
+    r.sampleCount = count;
+    return r;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest() {
+        files.autoRange = [](const QString&, qint64 start, qint64 count) {
+            return QtFuture::makeReadyFuture(sine(40000, 384000, start, std::min<qint64>(count, 384000 - start)));
+        };
+        window.show();
+    }
+
+    /** Opens a one-second 384 kHz recording and waits for its first picture. */
+    void openRecording() {
+        window.openFile("/rec/bat.wav");
+        files.metadataCalls.at(0).answer(pcmMetadata(1, 384000, 384000));
+        ASSERT_TRUE(settle([this] { return !window.isBusy() && window.graphArea().spectrogramPanel(0); }, 5000));
+    }
+
+    /** A point in the box of the first lane's spectrogram, in panel coordinates. */
+    QPoint inBox(SpectrogramPanel* panel, double fx, double fy) {
+        const QRect box = panel->boxRect();
+        return QPoint(box.left() + int(fx * box.width()), box.top() + int(fy * box.height()));
+    }
+
+    FakeAudioFiles files;
+    KvStore store{std::make_unique<MemoryKvBackend>(std::make_shared<MemoryKvBackend::Disk>())};
+    SettingsModel settings{store};
+    MainWindow window{settings, files};
+};
+
+TEST_F(MainWindowTest, OpensARecordingAndShowsItsGraphs) {
+    openRecording();
+    EXPECT_EQ(window.view().viewport().duration, 1.0);
+    EXPECT_EQ(window.view().viewport().frequencyMax, 192000.0);
+    EXPECT_EQ(window.graphArea().laneCount(), 1);
+    EXPECT_DOUBLE_EQ(settings.applied().timeExpansionFactor, 1.0);
+    EXPECT_TRUE(window.statusNotice().shownText().isEmpty());
+}
+
+TEST_F(MainWindowTest, ADragOnTheSpectrogramSelectsAndAClickSetsTheMarker) {
+    openRecording();
+    SpectrogramPanel* panel = window.graphArea().spectrogramPanel(0);
+    ASSERT_TRUE(panel);
+    QTest::mousePress(panel, Qt::LeftButton, {}, inBox(panel, 0.25, 0.5));
+    QTest::mouseMove(panel, inBox(panel, 0.4, 0.5));
+    QTest::mouseMove(panel, inBox(panel, 0.5, 0.5));
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, inBox(panel, 0.5, 0.5));
+    ASSERT_TRUE(window.view().selection().temporalSelection);
+    EXPECT_NEAR(window.view().selection().temporalSelection->start, 0.25, 0.01);
+    EXPECT_NEAR(window.view().selection().temporalSelection->end, 0.5, 0.01);
+    EXPECT_FALSE(window.view().selection().selectionMarker);
+
+    QTest::mouseClick(panel, Qt::LeftButton, {}, inBox(panel, 0.75, 0.5));
+    EXPECT_FALSE(window.view().selection().temporalSelection);
+    ASSERT_TRUE(window.view().selection().selectionMarker);
+    EXPECT_NEAR(*window.view().selection().selectionMarker, 0.75, 0.01);
+}
+
+TEST_F(MainWindowTest, MeasureModeClickPlacesTheReferencePoint) {
+    openRecording();
+    window.view().selectMode(PointerMode::Measure);
+    SpectrogramPanel* panel = window.graphArea().spectrogramPanel(0);
+    QTest::mouseClick(panel, Qt::LeftButton, {}, inBox(panel, 0.5, 0.75));
+    ASSERT_TRUE(window.view().interaction().measurementStart);
+    EXPECT_NEAR(*window.view().interaction().measurementStart->frequency, 48000.0, 500.0);
+}
+
+TEST_F(MainWindowTest, DropsOpenWavFilesAndExplainOtherFiles) {
+    QMimeData text;
+    text.setUrls({QUrl::fromLocalFile("/tmp/notes.txt")});
+    QDropEvent notWav(QPointF(200, 200), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &notWav);
+    EXPECT_EQ(window.statusNotice().shownText(), QStringLiteral("Drop a WAV file to open it in the application."));
+    EXPECT_TRUE(files.metadataCalls.empty());
+
+    QMimeData wav;
+    wav.setUrls({QUrl::fromLocalFile("/tmp/notes.txt"), QUrl::fromLocalFile("/rec/Bat.WAV")});
+    QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &wav, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    ASSERT_EQ(files.metadataCalls.size(), 1u);
+    EXPECT_EQ(files.metadataCalls[0].path, QStringLiteral("/rec/Bat.WAV"));
+    EXPECT_EQ(window.statusNotice().shownText(), QStringLiteral("Loading WAV file..."));
+}
+
+} // namespace
+} // namespace kolibra
