@@ -9,9 +9,9 @@
 #include "shell/ui/StatusNotice.h"
 #include "shell/ui/WelcomeScreen.h"
 #include "views/GraphPanelChrome.h"
+#include "views/GraphPictures.h"
 #include "views/Lanes.h"
 #include "views/MeasurementReadout.h"
-#include "views/SpectrogramRenderer.h"
 #include "views/ViewKeys.h"
 #include "views/ui/GraphArea.h"
 #include "views/ui/GraphInteraction.h"
@@ -35,12 +35,6 @@
 namespace kolibra {
 
 namespace {
-
-/** A lane's finished tiles together with the views the renderer reads. */
-struct LanePicture {
-    LaneSpectrogram lane;
-    std::vector<SpectrogramTileView> views;
-};
 
 QString styleSheetFor(bool dark) {
     const QString text = dark ? "#d5e2ee" : "#1f2d3a";
@@ -310,20 +304,7 @@ void MainWindow::refreshLanes() {
         visibleChannelEntries(channelCount, s.showLeftChannel, s.showRightChannel);
     const std::vector<PanelEntry> panels = panelEntries(entries, channelCount);
 
-    GraphChromeSettings chrome;
-    chrome.fftSize = s.spectral.fftSize;
-    chrome.windowKind = s.spectral.windowKind;
-    chrome.overlap = s.spectral.overlap;
-    chrome.palette = s.spectrogramPalette;
-    chrome.contrast = s.spectrogramContrast;
-    chrome.threshold = s.spectral.threshold;
-    chrome.showVerticalGrid = s.showVerticalGrid;
-    chrome.showHorizontalGrid = s.showHorizontalGrid;
-    chrome.gridTimeStep = s.gridTimeStep;
-    chrome.gridFrequencyStep = s.gridFrequencyStep;
-    chrome.gridColor = s.gridColor;
-    chrome.gridOpacity = s.gridOpacity;
-    chrome.darkTheme = darkTheme();
+    const bool dark = darkTheme();
     GraphChromeView view;
     view.viewStart = v.start;
     view.viewDuration = v.duration;
@@ -337,7 +318,7 @@ void MainWindow::refreshLanes() {
     if (panels.empty()) {
         m_interaction->detachAll();
         m_attachedLanes = -1;
-        m_graphs->showBlank(blankSpectrogramChrome(spectrogramTitle, chrome, view), QString());
+        m_graphs->showBlank(blankSpectrogramChrome(spectrogramTitle, s, dark, view), QString());
         m_spectrogram.setInputs({}, {});
         return;
     }
@@ -373,25 +354,16 @@ void MainWindow::refreshLanes() {
         const SampleArray& samples = m_sequence.channels[std::size_t(entry.channel)];
         inputs.lanes.push_back({entry.channel, samples});
         if (auto* spectrogram = m_graphs->spectrogramPanel(entry.lane)) {
-            spectrogram->setChrome(spectrogramChrome(spectrogramTitle, entry.label, chrome, view));
+            spectrogram->setChrome(spectrogramChrome(spectrogramTitle, entry.label, s, dark, view));
             if (reattach) {
                 m_interaction->attach(spectrogram, GraphKind::Spectrogram, entry.channel);
             }
         }
         if (auto* oscillogram = m_graphs->oscillogramPanel(entry.lane)) {
-            oscillogram->setChrome(oscillogramChrome(oscillogramTitle, entry.label, chrome, view));
-            OscillogramInput input;
-            input.samples = samples.span();
-            input.windowStartSample = m_sequence.windowStart;
-            input.sampleRate = m_sequence.sampleRate;
-            input.viewStart = v.start;
-            input.viewDuration = v.duration;
-            input.automaticScale = s.oscillogramAmplitudeScale == QStringLiteral("auto");
-            input.connectSamples = s.oscillogramLines;
-            input.showZeroLine = s.oscillogramShowZeroLine;
-            input.darkTheme = chrome.darkTheme;
-            input.lanePosition = entry.lane;
-            oscillogram->setWaveform(input, std::make_shared<SampleArray>(samples));
+            oscillogram->setChrome(oscillogramChrome(oscillogramTitle, entry.label, s, dark, view));
+            oscillogram->setPicture(makeOscillogramPicture(
+                {samples, m_sequence.windowStart, m_sequence.sampleRate, v.start, v.duration, entry.lane}, s,
+                dark));
             if (reattach) {
                 m_interaction->attach(oscillogram, GraphKind::Waveform, entry.channel);
             }
@@ -402,34 +374,18 @@ void MainWindow::refreshLanes() {
 }
 
 void MainWindow::refreshPictures() {
-    const AppliedSettings& s = m_settings.applied();
     const Viewport& v = m_view.viewport();
     const std::vector<LaneSpectrogram>& lanes = m_spectrogram.spectrograms();
     for (int lane = 0; lane < m_graphs->laneCount(); ++lane) {
-        SpectrogramPanel* panel = m_graphs->spectrogramPanel(lane);
-        if (!panel) {
-            continue;
+        if (SpectrogramPanel* panel = m_graphs->spectrogramPanel(lane)) {
+            if (std::size_t(lane) < lanes.size()) {
+                panel->setPicture(makeSpectrogramPicture(lanes[std::size_t(lane)], v.frequencyMin,
+                                                         v.frequencyMax, m_sequence.sampleRate,
+                                                         m_settings.applied()));
+            } else {
+                panel->clearPicture();
+            }
         }
-        if (std::size_t(lane) >= lanes.size()) {
-            panel->clearPicture();
-            continue;
-        }
-        auto picture = std::make_shared<LanePicture>();
-        picture->lane = lanes[std::size_t(lane)];
-        for (const SpectrogramTile& tile : picture->lane.tiles) {
-            picture->views.push_back({tile.startSample, tile.endSample, tile.spectrogram.get()});
-        }
-        SpectrogramRenderInput input;
-        input.tiles = picture->views;
-        input.viewStart = v.start;
-        input.viewDuration = v.duration;
-        input.frequencyMin = v.frequencyMin;
-        input.frequencyMax = v.frequencyMax;
-        input.sampleRate = m_sequence.sampleRate;
-        input.palette = s.spectrogramPalette;
-        input.contrast = s.spectrogramContrast;
-        input.threshold = s.spectral.threshold;
-        panel->setPicture(input, picture);
     }
 }
 
