@@ -461,6 +461,10 @@ void MainWindow::dropEvent(QDropEvent* event) {
         paths << (url.isLocalFile() ? url.toLocalFile() : url.toString());
     }
     event->acceptProposedAction();
+    openDroppedPaths(paths);
+}
+
+void MainWindow::openDroppedPaths(const QStringList& paths) {
     if (m_loader.openDroppedPaths(paths)) {
         raise();
         activateWindow();

@@ -43,6 +43,8 @@ public:
     void setExampleRecording(const QString& path);
     void openFile(const QString& path);
     void chooseFile();
+    /** Files dropped on the window: the first WAV file opens and the window comes to the front. */
+    void openDroppedPaths(const QStringList& paths);
 
     SequenceLoader& loader() { return m_loader; }
     ViewState& view() { return m_view; }

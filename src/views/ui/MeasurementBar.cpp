@@ -19,6 +19,10 @@ MeasurementBar::MeasurementBar(ViewState& view, const Translator& translator, QW
     m_label->setTextFormat(Qt::RichText);
     m_label->setObjectName(QStringLiteral("measurementReadout"));
     m_clear->setFlat(true);
+    // The bar keeps its height when the button comes and goes, so the graphs never jump.
+    QSizePolicy policy = m_clear->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    m_clear->setSizePolicy(policy);
     m_clear->setCursor(Qt::PointingHandCursor);
     connect(m_clear, &QPushButton::clicked, this, [this] { m_view.clearMeasurement(); });
     connect(&m_view, &ViewState::viewportChanged, this, &MeasurementBar::refresh);

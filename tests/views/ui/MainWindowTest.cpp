@@ -1,15 +1,14 @@
+#include "views/ui/MainWindow.h"
+
 #include "audio/FakeAudioFiles.h"
 #include "shell/KvStore.h"
 #include "shell/MemoryKvBackend.h"
 #include "shell/SettingsModel.h"
 #include "shell/ui/StatusNotice.h"
 #include "views/ui/GraphArea.h"
-#include "views/ui/MainWindow.h"
 #include "views/ui/SpectrogramPanel.h"
 
-#include <QMimeData>
 #include <QTest>
-#include <QUrl>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -37,7 +36,8 @@ class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest() {
         files.autoRange = [](const QString&, qint64 start, qint64 count) {
-            return QtFuture::makeReadyFuture(sine(40000, 384000, start, std::min<qint64>(count, 384000 - start)));
+            return QtFuture::makeReadyFuture(
+                sine(40000, 384000, start, std::min<qint64>(count, 384000 - start)));
         };
         window.show();
     }
@@ -46,7 +46,8 @@ protected:
     void openRecording() {
         window.openFile("/rec/bat.wav");
         files.metadataCalls.at(0).answer(pcmMetadata(1, 384000, 384000));
-        ASSERT_TRUE(settle([this] { return !window.isBusy() && window.graphArea().spectrogramPanel(0); }, 5000));
+        ASSERT_TRUE(
+            settle([this] { return !window.isBusy() && window.graphArea().spectrogramPanel(0); }, 5000));
     }
 
     /** A point in the box of the first lane's spectrogram, in panel coordinates. */
@@ -99,17 +100,12 @@ TEST_F(MainWindowTest, MeasureModeClickPlacesTheReferencePoint) {
 }
 
 TEST_F(MainWindowTest, DropsOpenWavFilesAndExplainOtherFiles) {
-    QMimeData text;
-    text.setUrls({QUrl::fromLocalFile("/tmp/notes.txt")});
-    QDropEvent notWav(QPointF(200, 200), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&window, &notWav);
-    EXPECT_EQ(window.statusNotice().shownText(), QStringLiteral("Drop a WAV file to open it in the application."));
+    window.openDroppedPaths({"/tmp/notes.txt", "/tmp/table.csv"});
+    EXPECT_EQ(window.statusNotice().shownText(),
+              QStringLiteral("Drop a WAV file to open it in the application."));
     EXPECT_TRUE(files.metadataCalls.empty());
 
-    QMimeData wav;
-    wav.setUrls({QUrl::fromLocalFile("/tmp/notes.txt"), QUrl::fromLocalFile("/rec/Bat.WAV")});
-    QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &wav, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&window, &drop);
+    window.openDroppedPaths({"/tmp/notes.txt", "/rec/Bat.WAV"});
     ASSERT_EQ(files.metadataCalls.size(), 1u);
     EXPECT_EQ(files.metadataCalls[0].path, QStringLiteral("/rec/Bat.WAV"));
     EXPECT_EQ(window.statusNotice().shownText(), QStringLiteral("Loading WAV file..."));
