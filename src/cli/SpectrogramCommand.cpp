@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
-#include <QStringList>
 #include <QThread>
 #include <algorithm>
 #include <atomic>

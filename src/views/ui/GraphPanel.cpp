@@ -126,9 +126,7 @@ void paintAmplitudeScale(QPainter& painter, const GraphPanelChrome::AmplitudeSca
 
 } // namespace
 
-GraphPanel::GraphPanel(double pixelCap, QWidget* parent) : QWidget(parent), m_pixelCap(pixelCap) {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
-}
+GraphPanel::GraphPanel(double pixelCap, QWidget* parent) : QWidget(parent), m_pixelCap(pixelCap) {}
 
 void GraphPanel::setChrome(GraphPanelChrome chrome) {
     m_chrome = std::move(chrome);
