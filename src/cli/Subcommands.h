@@ -22,4 +22,7 @@ int runRange(Arguments arguments);
 int runSpectrum(Arguments arguments);
 int runSpectrogram(Arguments arguments);
 
+inline constexpr const char* bridgeUsage = "[--dialog PATH | --cancel-dialog]... COMMAND [JSON-ARGUMENTS]";
+int runBridge(Arguments arguments);
+
 } // namespace kolibra::cli

@@ -17,6 +17,7 @@ constexpr std::array subcommands = {
                "FILE -o OUT.png [--width W --height H --fft N --overlap O --window KIND --palette KEY "
                "--threshold DB --contrast C --start S --end S --channel C]",
                runSpectrogram},
+    Subcommand{"bridge", bridgeUsage, runBridge},
 };
 
 int usage() {

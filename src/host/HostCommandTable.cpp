@@ -1,0 +1,239 @@
+#include "host/HostCommandTable.h"
+
+#include "host/AppIcon.h"
+#include "host/DirectoryListing.h"
+#include "host/ExternalUrl.h"
+#include "host/FileCommands.h"
+#include "host/SaveCommands.h"
+#include "host/WavFileFinder.h"
+
+namespace kolibra {
+namespace {
+
+template <typename T> BridgeAnswer jsonAnswer(const HostResult<T>& result) {
+    return result.ok() ? BridgeAnswer::json(toJson(result.value())) : BridgeAnswer::error(result.error());
+}
+
+BridgeAnswer nullableAnswer(const std::optional<Json>& value) {
+    return BridgeAnswer::json(value ? *value : Json(nullptr));
+}
+
+BridgeAnswer bytesAnswer(const HostResult<QByteArray>& result) {
+    return result.ok() ? BridgeAnswer::byteList(result.value()) : BridgeAnswer::error(result.error());
+}
+
+BridgeAnswer nullAnswer(const HostResult<std::monostate>& result) {
+    return result.ok() ? BridgeAnswer::json(nullptr) : BridgeAnswer::error(result.error());
+}
+
+} // namespace
+
+struct HostCommandTable::Entry {
+    const char* name;
+    BridgeAnswer (HostCommandTable::*body)(ArgumentDecoder&);
+};
+
+std::span<const HostCommandTable::Entry> HostCommandTable::entries() {
+    using Table = HostCommandTable;
+    static const Entry kEntries[] = {
+        {"select_audio_file", &Table::selectAudioFile},
+        {"select_audio_directory", &Table::selectAudioDirectory},
+        {"select_csv_file", &Table::selectCsvFile},
+        {"list_sibling_audio_files", &Table::listSiblingAudioFiles},
+        {"read_audio_file", &Table::readAudioFile},
+        {"read_wav_metadata", &Table::readWavMetadata},
+        {"read_wav_sample_range_f32", &Table::readWavSampleRangeF32},
+        {"get_file_properties", &Table::getFileProperties},
+        {"save_audio_file", &Table::saveAudioFile},
+        {"save_csv_file", &Table::saveCsvFile},
+        {"save_canvas_file", &Table::saveCanvasFile},
+        {"find_wav_file_in_directory", &Table::findWavFileInDirectory},
+        {"scan_wav_matches_in_directory", &Table::scanWavMatchesInDirectory},
+        {"open_external_url", &Table::openExternalUrl},
+        {"read_app_icon", &Table::readAppIcon},
+        {"check_app_update", &Table::checkAppUpdate},
+    };
+    return kEntries;
+}
+
+HostCommandTable::HostCommandTable(HostServices services) : m_services(std::move(services)) {}
+
+QStringList HostCommandTable::commandNames() {
+    QStringList names;
+    for (const Entry& entry : entries()) {
+        names.append(QString::fromLatin1(entry.name));
+    }
+    return names;
+}
+
+bool HostCommandTable::runsInBackground(const QString& command) {
+    return command == u"check_app_update";
+}
+
+const HostCommandTable::Entry* HostCommandTable::find(const QString& command) {
+    for (const Entry& entry : entries()) {
+        if (command == QLatin1StringView(entry.name)) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+BridgeAnswer HostCommandTable::run(const QString& command, const Json& arguments) {
+    const Entry* entry = find(command);
+    if (!entry) {
+        return BridgeAnswer::error(QStringLiteral("Unknown command \"%1\".").arg(command));
+    }
+    ArgumentDecoder decoder(command, arguments);
+    return (this->*entry->body)(decoder);
+}
+
+// Every body decodes all of its arguments first and returns the decoder's refusal before doing anything.
+
+BridgeAnswer HostCommandTable::selectAudioFile(ArgumentDecoder& arguments) {
+    if (!arguments.ok()) {
+        return BridgeAnswer::error(arguments.error());
+    }
+    const std::optional<QString> path =
+        m_services.dialogs.openFile({QStringLiteral("Wave audio"), {QStringLiteral("wav")}});
+    return nullableAnswer(path ? std::optional<Json>(toJson(FileEntry::file(*path))) : std::nullopt);
+}
+
+BridgeAnswer HostCommandTable::selectAudioDirectory(ArgumentDecoder& arguments) {
+    if (!arguments.ok()) {
+        return BridgeAnswer::error(arguments.error());
+    }
+    const std::optional<QString> path = m_services.dialogs.chooseDirectory();
+    return nullableAnswer(path ? std::optional<Json>(toJson(directoryTree(*path))) : std::nullopt);
+}
+
+BridgeAnswer HostCommandTable::selectCsvFile(ArgumentDecoder& arguments) {
+    if (!arguments.ok()) {
+        return BridgeAnswer::error(arguments.error());
+    }
+    const std::optional<QString> path = m_services.dialogs.openFile(
+        {QStringLiteral("Table CSV"), {QStringLiteral("csv"), QStringLiteral("txt")}});
+    if (!path) {
+        return BridgeAnswer::json(nullptr);
+    }
+    return jsonAnswer(readCsvFile(*path));
+}
+
+BridgeAnswer HostCommandTable::listSiblingAudioFiles(ArgumentDecoder& arguments) {
+    const QString path = arguments.text("path");
+    if (!arguments.ok()) {
+        return BridgeAnswer::error(arguments.error());
+    }
+    return jsonAnswer(kolibra::listSiblingAudioFiles(path));
+}
+
+BridgeAnswer HostCommandTable::readAudioFile(ArgumentDecoder& arguments) {
+    const QString path = arguments.text("path");
+    if (!arguments.ok()) {
+        return BridgeAnswer::error(arguments.error());
+    }
+    return bytesAnswer(kolibra::readAudioFile(path));
+}
+
+BridgeAnswer HostCommandTable::readWavMetadata(ArgumentDecoder& arguments) {
+    const QString path = arguments.text("path");
+    if (!arguments.ok()) {
+        return BridgeAnswer::error(arguments.error());
+    }
+    return BridgeAnswer::error(QStringLiteral("WAV_PENDING ") + path);
+}
+
+BridgeAnswer HostCommandTable::readWavSampleRangeF32(ArgumentDecoder& arguments) {
+    const QString path = arguments.text("path");
+    const std::uint64_t startSample = arguments.integer("startSample");
+    const std::uint64_t sampleCount = arguments.integer("sampleCount");
+    if (!arguments.ok()) {
+        return BridgeAnswer::error(arguments.error());
+    }
+    Q_UNUSED(startSample);
+    Q_UNUSED(sampleCount);
+    return BridgeAnswer::error(QStringLiteral("WAV_PENDING ") + path);
+}
+
+BridgeAnswer HostCommandTable::getFileProperties(ArgumentDecoder& arguments) {
+    const QString path = arguments.text("path");
+    if (!arguments.ok()) {
+        return BridgeAnswer::error(arguments.error());
+    }
+    return jsonAnswer(kolibra::getFileProperties(path));
+}
+
+BridgeAnswer HostCommandTable::saveAudioFile(ArgumentDecoder& arguments) {
+    const std::optional<QString> path = arguments.optionalText("path");
+    const QByteArray bytes = arguments.byteList("bytes");
+    const bool saveAs = arguments.flag("saveAs");
+    if (!arguments.ok()) {
+        return BridgeAnswer::error(arguments.error());
+    }
+    return jsonAnswer(kolibra::saveAudioFile(m_services.dialogs, path, bytes, saveAs));
+}
+
+BridgeAnswer HostCommandTable::saveCsvFile(ArgumentDecoder& arguments) {
+    const std::optional<QString> path = arguments.optionalText("path");
+    const QString content = arguments.text("content");
+    const bool saveAs = arguments.flag("saveAs");
+    if (!arguments.ok()) {
+        return BridgeAnswer::error(arguments.error());
+    }
+    return jsonAnswer(kolibra::saveCsvFile(m_services.dialogs, path, content, saveAs));
+}
+
+BridgeAnswer HostCommandTable::saveCanvasFile(ArgumentDecoder& arguments) {
+    const QString format = arguments.text("format");
+    const QByteArray bytes = arguments.byteList("bytes");
+    if (!arguments.ok()) {
+        return BridgeAnswer::error(arguments.error());
+    }
+    return jsonAnswer(kolibra::saveCanvasFile(m_services.dialogs, format, bytes));
+}
+
+BridgeAnswer HostCommandTable::findWavFileInDirectory(ArgumentDecoder& arguments) {
+    const QString directory = arguments.text("directory");
+    const QString fileName = arguments.text("fileName");
+    if (!arguments.ok()) {
+        return BridgeAnswer::error(arguments.error());
+    }
+    return jsonAnswer(kolibra::findWavFileInDirectory(directory, fileName));
+}
+
+BridgeAnswer HostCommandTable::scanWavMatchesInDirectory(ArgumentDecoder& arguments) {
+    const QString directory = arguments.text("directory");
+    const QStringList fileNames = arguments.textList("fileNames");
+    if (!arguments.ok()) {
+        return BridgeAnswer::error(arguments.error());
+    }
+    return jsonAnswer(kolibra::scanWavMatchesInDirectory(directory, fileNames));
+}
+
+BridgeAnswer HostCommandTable::openExternalUrl(ArgumentDecoder& arguments) {
+    const QString url = arguments.text("url");
+    if (!arguments.ok()) {
+        return BridgeAnswer::error(arguments.error());
+    }
+    return nullAnswer(kolibra::openExternalUrl(m_services.urls, url));
+}
+
+BridgeAnswer HostCommandTable::readAppIcon(ArgumentDecoder& arguments) {
+    if (!arguments.ok()) {
+        return BridgeAnswer::error(arguments.error());
+    }
+    return BridgeAnswer::byteList(appIconPng());
+}
+
+BridgeAnswer HostCommandTable::checkAppUpdate(ArgumentDecoder& arguments) {
+    if (!arguments.ok()) {
+        return BridgeAnswer::error(arguments.error());
+    }
+    const HostResult<std::optional<UpdateRecord>> result = checkForUpdate(m_services.update);
+    if (!result.ok()) {
+        return BridgeAnswer::error(result.error());
+    }
+    return nullableAnswer(result.value() ? std::optional<Json>(toJson(*result.value())) : std::nullopt);
+}
+
+} // namespace kolibra

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+/** Path text rules shared by the host commands: components, extensions and stems as the UI sees them. */
+namespace kolibra::path {
+
+/** The last component of a path; the whole path when it has none (a root). */
+QString lastComponent(const QString& path);
+
+/** The path without its last component; nullopt for an empty path or a root. A bare name has "". */
+std::optional<QString> parent(const QString& path);
+
+/** Text after the last "." of the last component; nullopt when there is no "." or only a leading one. */
+std::optional<QString> extension(const QString& path);
+
+/** True when the extension equals `lowerExtension` once ASCII letters are lower-cased. */
+bool hasExtension(const QString& path, QLatin1StringView lowerExtension);
+
+/** The last component without its extension. */
+QString stem(const QString& path);
+
+/** `directory` joined with a relative `name`; an absolute `name` replaces the directory. */
+QString join(const QString& directory, const QString& name);
+
+bool isAbsolute(const QString& path);
+
+/** ASCII-only case-insensitive equality: other characters must match exactly. */
+bool equalsIgnoringAsciiCase(const QString& a, const QString& b);
+
+} // namespace kolibra::path

@@ -1,0 +1,123 @@
+#include "host/SaveCommands.h"
+
+#include "host/PathRules.h"
+#include "host/UnicodeText.h"
+
+#include <QSaveFile>
+
+namespace kolibra {
+namespace {
+
+struct SaveTarget {
+    FileFilter filter;
+    QString defaultName;
+    QString addedExtension;
+    QStringList acceptedExtensions;
+    QString refusal;
+};
+
+bool isAccepted(const QString& path, const QStringList& accepted) {
+    for (const QString& extension : accepted) {
+        if (path::hasExtension(path, QLatin1StringView(extension.toLatin1()))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The default name is the last component of `path` unless that is blank.
+QString defaultName(const std::optional<QString>& path, const QString& fallback) {
+    if (path) {
+        const QString name = path::lastComponent(*path);
+        if (!unicode::isBlank(name)) {
+            return name;
+        }
+    }
+    return fallback;
+}
+
+HostResult<QString> chooseTarget(DialogProvider& dialogs, const SaveTarget& target,
+                                 const std::optional<QString>& path, bool askUser) {
+    QString chosen;
+    if (askUser || !path) {
+        std::optional<QString> answer = dialogs.saveFile(target.filter, target.defaultName);
+        if (!answer) {
+            return HostError{QString(kDialogCancelled)};
+        }
+        chosen = *answer;
+    } else {
+        chosen = *path;
+    }
+    if (!path::extension(chosen)) {
+        chosen += u'.' + target.addedExtension;
+    }
+    if (!isAccepted(chosen, target.acceptedExtensions)) {
+        return HostError{target.refusal};
+    }
+    return chosen;
+}
+
+HostResult<QString> save(DialogProvider& dialogs, const SaveTarget& target,
+                         const std::optional<QString>& path, bool askUser, const QByteArray& bytes) {
+    HostResult<QString> chosen = chooseTarget(dialogs, target, path, askUser);
+    if (!chosen.ok()) {
+        return chosen;
+    }
+    HostResult<std::monostate> written = writeFileAtomically(chosen.value(), bytes);
+    if (!written.ok()) {
+        return HostError{written.error()};
+    }
+    return chosen;
+}
+
+} // namespace
+
+HostResult<std::monostate> writeFileAtomically(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return HostError{file.errorString()};
+    }
+    if (file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return HostError{error};
+    }
+    if (!file.commit()) {
+        return HostError{file.errorString()};
+    }
+    return std::monostate{};
+}
+
+HostResult<QString> saveAudioFile(DialogProvider& dialogs, const std::optional<QString>& path,
+                                  const QByteArray& bytes, bool saveAs) {
+    const SaveTarget target{{QStringLiteral("Wave audio"), {QStringLiteral("wav")}},
+                            defaultName(path, QStringLiteral("Kolibra_file.wav")),
+                            QStringLiteral("wav"),
+                            {QStringLiteral("wav")},
+                            QStringLiteral("The file must use the .wav extension.")};
+    return save(dialogs, target, path, saveAs, bytes);
+}
+
+HostResult<QString> saveCsvFile(DialogProvider& dialogs, const std::optional<QString>& path,
+                                const QString& content, bool saveAs) {
+    const SaveTarget target{{QStringLiteral("Table CSV"), {QStringLiteral("csv")}},
+                            defaultName(path, QStringLiteral("Kolibra_table.csv")),
+                            QStringLiteral("csv"),
+                            {QStringLiteral("csv"), QStringLiteral("txt")},
+                            QStringLiteral("The file must use the .csv or .txt extension.")};
+    return save(dialogs, target, path, saveAs, content.toUtf8());
+}
+
+HostResult<QString> saveCanvasFile(DialogProvider& dialogs, const QString& format, const QByteArray& bytes) {
+    if (format != u"png" && format != u"jpg" && format != u"svg") {
+        return HostError{QStringLiteral("Unsupported export format.")};
+    }
+    const SaveTarget target{{QStringLiteral("Image du graphique"), {format}},
+                            QStringLiteral("Kolibra_canva.") + format,
+                            format,
+                            {format},
+                            QStringLiteral("The file must use the .%1 extension.").arg(format)};
+    return save(dialogs, target, std::nullopt, true, bytes);
+}
+
+} // namespace kolibra

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "host/DialogProvider.h"
+#include "host/HostResult.h"
+
+#include <QByteArray>
+#include <optional>
+
+namespace kolibra {
+
+/**
+ * Writes `bytes` to `path` through a temporary file in the same folder that is renamed over the target,
+ * so a failed write leaves any previous file as it was. Answers the operating system's error text.
+ */
+HostResult<std::monostate> writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+/** Saves a WAV file at `path`, or where the save dialog says (save-as, or no path yet); answers the path. */
+HostResult<QString> saveAudioFile(DialogProvider& dialogs, const std::optional<QString>& path,
+                                  const QByteArray& bytes, bool saveAs);
+
+/** Saves a table as UTF-8 text; csv and txt targets are accepted, the dialog offers csv. */
+HostResult<QString> saveCsvFile(DialogProvider& dialogs, const std::optional<QString>& path,
+                                const QString& content, bool saveAs);
+
+/** Saves a graph image of `format` png, jpg or svg, always through the save dialog. */
+HostResult<QString> saveCanvasFile(DialogProvider& dialogs, const QString& format, const QByteArray& bytes);
+
+} // namespace kolibra
