@@ -61,24 +61,37 @@ CommandBridge::~CommandBridge() {
     while (!m_hostThread.wait(10)) {
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     }
+    // Answers that reached this thread's queue are still delivered.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 QFuture<BridgeAnswer> CommandBridge::invoke(const QString& command, Json arguments) {
-    if (HostCommandTable::runsInBackground(command)) {
-        // The task keeps the table alive: it may outlast the bridge. It reaches no dialog or launcher.
-        return QtConcurrent::run([commands = m_commands, command, arguments = std::move(arguments)] {
-            return commands->run(command, arguments);
-        });
-    }
     auto promise = std::make_shared<QPromise<BridgeAnswer>>();
     QFuture<BridgeAnswer> future = promise->future();
     promise->start();
+    // Answers always arrive through this object's event queue, never inside the call that asked, so a
+    // continuation attached after invoke() returns runs on this thread like any other.
+    auto deliver = [this, promise](const BridgeAnswer& answer) {
+        QMetaObject::invokeMethod(
+            this,
+            [promise, answer] {
+                promise->addResult(answer);
+                promise->finish();
+            },
+            Qt::QueuedConnection);
+    };
+    if (HostCommandTable::runsInBackground(command)) {
+        // The task keeps the table alive: it may outlast the bridge. It reaches no dialog or launcher.
+        QtConcurrent::run([commands = m_commands, command, arguments = std::move(arguments)] {
+            return commands->run(command, arguments);
+        }).then(this, deliver);
+        return future;
+    }
     // Queued calls to one receiver are delivered in the order they were posted: commands keep theirs.
     QMetaObject::invokeMethod(
         m_hostContext,
-        [commands = m_commands.get(), promise, command, arguments = std::move(arguments)] {
-            promise->addResult(commands->run(command, arguments));
-            promise->finish();
+        [commands = m_commands.get(), deliver, command, arguments = std::move(arguments)] {
+            deliver(commands->run(command, arguments));
         },
         Qt::QueuedConnection);
     return future;

@@ -6,6 +6,9 @@
 
 namespace kolibra {
 
+/** The text with which a save dialog closed without a choice fails: a signal, never shown. */
+inline constexpr QLatin1StringView kDialogCancelled{"dialog-cancelled"};
+
 /** A named filter of a file dialog, such as "Wave audio" with the extension wav. */
 struct FileFilter {
     QString name;

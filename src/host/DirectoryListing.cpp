@@ -1,5 +1,6 @@
 #include "host/DirectoryListing.h"
 
+#include "host/FileExtension.h"
 #include "host/FsPath.h"
 #include "host/PathRules.h"
 #include "host/UnicodeText.h"
@@ -43,7 +44,7 @@ FileEntry buildTree(const QString& directory, std::vector<fs::path>& ancestors) 
             if (!child.children.isEmpty()) {
                 folders.push_back({nameSortKey(child.name), std::move(child)});
             }
-        } else if (!entryError && path::hasExtension(childPath, QLatin1StringView("wav"))) {
+        } else if (!entryError && hasExtension(childPath, u"wav")) {
             FileEntry file = FileEntry::file(childPath);
             files.push_back({nameSortKey(file.name), std::move(file)});
         }
@@ -75,21 +76,21 @@ FileEntry directoryTree(const QString& directory) {
     return buildTree(directory, ancestors);
 }
 
-HostResult<QList<FileEntry>> listSiblingAudioFiles(const QString& path) {
+Result<QList<FileEntry>> listSiblingAudioFiles(const QString& path) {
     const std::optional<QString> parent = path::parent(path);
     if (!parent) {
-        return HostError{QStringLiteral("The audio file has no parent directory.")};
+        return Failure{QStringLiteral("The audio file has no parent directory.")};
     }
     std::error_code error;
     const std::vector<fs::directory_entry> entries = fspath::listDirectory(*parent, error);
     if (error) {
-        return HostError{fspath::errorText(error)};
+        return Failure{fspath::errorText(error)};
     }
     std::vector<Keyed> files;
     for (const fs::directory_entry& entry : entries) {
         const QString childPath = path::join(*parent, fspath::fromNative(entry.path().filename()));
         std::error_code entryError;
-        if (entry.is_regular_file(entryError) && path::hasExtension(childPath, QLatin1StringView("wav"))) {
+        if (entry.is_regular_file(entryError) && hasExtension(childPath, u"wav")) {
             FileEntry file = FileEntry::file(childPath);
             files.push_back({nameSortKey(file.name), std::move(file)});
         }

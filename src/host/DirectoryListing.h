@@ -1,7 +1,7 @@
 #pragma once
 
 #include "host/HostRecords.h"
-#include "host/HostResult.h"
+#include "host/Result.h"
 
 namespace kolibra {
 
@@ -13,7 +13,7 @@ namespace kolibra {
 FileEntry directoryTree(const QString& directory);
 
 /** The WAV files beside `path` (links followed), ordered by lower-cased name, then by path. */
-HostResult<QList<FileEntry>> listSiblingAudioFiles(const QString& path);
+Result<QList<FileEntry>> listSiblingAudioFiles(const QString& path);
 
 /** Sort key of the listings: the fully lower-cased name, compared byte by byte as UTF-8. */
 QByteArray nameSortKey(const QString& name);

@@ -7,16 +7,16 @@ bool isAllowedExternalUrl(const QString& url) {
            !url.contains(u'"');
 }
 
-HostResult<std::monostate> openExternalUrl(UrlLauncher& launcher, const QString& url) {
+Result<std::monostate> openExternalUrl(UrlLauncher& launcher, const QString& url) {
     if (!isAllowedExternalUrl(url)) {
-        return HostError{QStringLiteral("URL externe non autorisee.")};
+        return Failure{QStringLiteral("URL externe non autorisee.")};
     }
     const UrlLauncher::Result result = launcher.launch(url);
     if (result.startError) {
-        return HostError{*result.startError};
+        return Failure{*result.startError};
     }
     if (result.outcome != UrlLauncher::Outcome::Launched) {
-        return HostError{QStringLiteral("Unable to open the external URL.")};
+        return Failure{QStringLiteral("Unable to open the external URL.")};
     }
     return std::monostate{};
 }

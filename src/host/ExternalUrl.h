@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/HostResult.h"
+#include "host/Result.h"
 #include "host/UrlLauncher.h"
 
 namespace kolibra {
@@ -9,6 +9,6 @@ namespace kolibra {
 bool isAllowedExternalUrl(const QString& url);
 
 /** Checks the address and hands it to the launcher; answers nothing on success. */
-HostResult<std::monostate> openExternalUrl(UrlLauncher& launcher, const QString& url);
+Result<std::monostate> openExternalUrl(UrlLauncher& launcher, const QString& url);
 
 } // namespace kolibra

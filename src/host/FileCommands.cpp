@@ -1,11 +1,13 @@
 #include "host/FileCommands.h"
 
+#include "host/FileExtension.h"
 #include "host/FsPath.h"
 #include "host/PathRules.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <unicode/unistr.h>
 
 namespace kolibra {
 namespace {
@@ -24,33 +26,33 @@ std::optional<std::uint64_t> epochSeconds(const QDateTime& time) {
 
 } // namespace
 
-HostResult<QByteArray> readWholeFile(const QString& path) {
+Result<QByteArray> readWholeFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return HostError{file.errorString()};
+        return Failure{file.errorString()};
     }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        return HostError{file.errorString()};
+        return Failure{file.errorString()};
     }
     return bytes;
 }
 
-HostResult<QByteArray> readAudioFile(const QString& path) {
-    if (!path::hasExtension(path, QLatin1StringView("wav"))) {
-        return HostError{QStringLiteral("Only WAV files can be opened.")};
+Result<QByteArray> readAudioFile(const QString& path) {
+    if (!hasExtension(path, u"wav")) {
+        return Failure{QStringLiteral("Only WAV files can be opened.")};
     }
     return readWholeFile(path);
 }
 
-HostResult<FileProperties> getFileProperties(const QString& path) {
-    if (!path::hasExtension(path, QLatin1StringView("wav"))) {
-        return HostError{QStringLiteral("The file must use the .wav extension.")};
+Result<FileProperties> getFileProperties(const QString& path) {
+    if (!hasExtension(path, u"wav")) {
+        return Failure{QStringLiteral("The file must use the .wav extension.")};
     }
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(fspath::toNative(path), error);
     if (error || !std::filesystem::exists(status)) {
-        return HostError{fspath::errorText(error)};
+        return Failure{fspath::errorText(error)};
     }
     const QFileInfo info(path);
     FileProperties properties;
@@ -63,20 +65,23 @@ HostResult<FileProperties> getFileProperties(const QString& path) {
     return properties;
 }
 
-HostResult<CsvFile> readCsvFile(const QString& path) {
-    if (!path::hasExtension(path, QLatin1StringView("csv")) &&
-        !path::hasExtension(path, QLatin1StringView("txt"))) {
-        return HostError{QStringLiteral("The file must use the .csv or .txt extension.")};
+Result<CsvFile> readCsvFile(const QString& path) {
+    if (!hasExtension(path, u"csv") && !hasExtension(path, u"txt")) {
+        return Failure{QStringLiteral("The file must use the .csv or .txt extension.")};
     }
-    HostResult<QByteArray> bytes = readWholeFile(path);
+    Result<QByteArray> bytes = readWholeFile(path);
     if (!bytes.ok()) {
-        return HostError{bytes.error()};
+        return Failure{bytes.error()};
     }
     return CsvFile{path::lastComponent(path), path, decodeUtf8Lossy(bytes.value())};
 }
 
 QString decodeUtf8Lossy(const QByteArray& bytes) {
-    return QString::fromUtf8(bytes);
+    // ICU replaces each maximal ill-formed subsequence by one U+FFFD and keeps a leading mark, where
+    // QString::fromUtf8 drops the mark and replaces byte by byte.
+    const icu::UnicodeString text =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.constData(), static_cast<int32_t>(bytes.size())));
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
 } // namespace kolibra

@@ -1,23 +1,23 @@
 #pragma once
 
 #include "host/HostRecords.h"
-#include "host/HostResult.h"
+#include "host/Result.h"
 
 #include <QByteArray>
 
 namespace kolibra {
 
 /** The whole contents of a file, or the operating system's error text. */
-HostResult<QByteArray> readWholeFile(const QString& path);
+Result<QByteArray> readWholeFile(const QString& path);
 
 /** The bytes of a WAV file; other extensions are refused before the disk is touched. */
-HostResult<QByteArray> readAudioFile(const QString& path);
+Result<QByteArray> readAudioFile(const QString& path);
 
 /** Names, times and size of a WAV file (links followed); its contents are not read. */
-HostResult<FileProperties> getFileProperties(const QString& path);
+Result<FileProperties> getFileProperties(const QString& path);
 
 /** A chosen table file: csv or txt, decoded as UTF-8 with U+FFFD for invalid bytes, BOM kept. */
-HostResult<CsvFile> readCsvFile(const QString& path);
+Result<CsvFile> readCsvFile(const QString& path);
 
 /** UTF-8 decoding that replaces each invalid sequence by U+FFFD and keeps a leading byte-order mark. */
 QString decodeUtf8Lossy(const QByteArray& bytes);

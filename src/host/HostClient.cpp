@@ -31,89 +31,95 @@ QString textOf(const BridgeAnswer& answer) {
 HostClient::HostClient(CommandBridge& bridge) : m_bridge(bridge) {}
 
 template <typename T, typename Decode>
-QFuture<HostResult<T>> HostClient::call(const char* command, Json arguments, Decode decode) {
+QFuture<Result<T>> HostClient::call(const char* command, Json arguments, Decode decode) {
     const QString name = QString::fromLatin1(command);
     return m_bridge.invoke(name, std::move(arguments)).then(&m_bridge, [name, decode](BridgeAnswer answer) {
         if (answer.isError()) {
-            return HostResult<T>(HostError{answer.errorText()});
+            return Result<T>(Failure{answer.errorText()});
         }
         try {
-            return HostResult<T>(decode(answer));
+            return Result<T>(decode(answer));
         } catch (const Json::exception&) {
-            return HostResult<T>(
-                HostError{QStringLiteral("The host answered %1 in an unexpected form.").arg(name)});
+            return Result<T>(
+                Failure{QStringLiteral("The host answered %1 in an unexpected form.").arg(name)});
         }
     });
 }
 
-QFuture<HostResult<std::optional<FileEntry>>> HostClient::selectAudioFile() {
+QFuture<Result<std::optional<FileEntry>>> HostClient::selectAudioFile() {
     return call<std::optional<FileEntry>>(
         "select_audio_file", Json::object(),
         [](const BridgeAnswer& answer) { return nullable(answer.jsonValue(), &fileEntryFromJson); });
 }
 
-QFuture<HostResult<std::optional<FileEntry>>> HostClient::selectAudioDirectory() {
+QFuture<Result<std::optional<FileEntry>>> HostClient::selectAudioDirectory() {
     return call<std::optional<FileEntry>>(
         "select_audio_directory", Json::object(),
         [](const BridgeAnswer& answer) { return nullable(answer.jsonValue(), &fileEntryFromJson); });
 }
 
-QFuture<HostResult<std::optional<CsvFile>>> HostClient::selectCsvFile() {
+QFuture<Result<std::optional<CsvFile>>> HostClient::selectCsvFile() {
     return call<std::optional<CsvFile>>("select_csv_file", Json::object(), [](const BridgeAnswer& answer) {
         return nullable(answer.jsonValue(), &csvFileFromJson);
     });
 }
 
-QFuture<HostResult<QList<FileEntry>>> HostClient::listSiblingAudioFiles(const QString& path) {
+QFuture<Result<QList<FileEntry>>> HostClient::listSiblingAudioFiles(const QString& path) {
     return call<QList<FileEntry>>(
         "list_sibling_audio_files", {{"path", toJson(path)}},
         [](const BridgeAnswer& answer) { return fileEntriesFromJson(answer.jsonValue()); });
 }
 
-QFuture<HostResult<QByteArray>> HostClient::readAudioFile(const QString& path) {
+QFuture<Result<QByteArray>> HostClient::readAudioFile(const QString& path) {
     return call<QByteArray>("read_audio_file", {{"path", toJson(path)}}, &bytesOf);
 }
 
-QFuture<HostResult<QByteArray>>
-HostClient::readWavSampleRangeF32(const QString& path, std::uint64_t startSample, std::uint64_t sampleCount) {
+QFuture<Result<WavMetadata>> HostClient::readWavMetadata(const QString& path) {
+    return call<WavMetadata>("read_wav_metadata", {{"path", toJson(path)}}, [](const BridgeAnswer& answer) {
+        return wavMetadataFromJson(answer.jsonValue());
+    });
+}
+
+QFuture<Result<QByteArray>> HostClient::readWavSampleRangeF32(const QString& path, qint64 startSample,
+                                                              qint64 sampleCount) {
     return call<QByteArray>(
         "read_wav_sample_range_f32",
         {{"path", toJson(path)}, {"startSample", startSample}, {"sampleCount", sampleCount}}, &bytesOf);
 }
 
-QFuture<HostResult<FileProperties>> HostClient::getFileProperties(const QString& path) {
+QFuture<Result<FileProperties>> HostClient::getFileProperties(const QString& path) {
     return call<FileProperties>(
         "get_file_properties", {{"path", toJson(path)}},
         [](const BridgeAnswer& answer) { return filePropertiesFromJson(answer.jsonValue()); });
 }
 
-QFuture<HostResult<QString>> HostClient::saveAudioFile(const std::optional<QString>& path,
-                                                       const QByteArray& bytes, bool saveAs) {
+QFuture<Result<QString>> HostClient::saveAudioFile(const std::optional<QString>& path,
+                                                   const QByteArray& bytes, bool saveAs) {
     return call<QString>("save_audio_file",
                          {{"path", optionalPath(path)}, {"bytes", binary(bytes)}, {"saveAs", saveAs}},
                          &textOf);
 }
 
-QFuture<HostResult<QString>> HostClient::saveCsvFile(const std::optional<QString>& path,
-                                                     const QString& content, bool saveAs) {
+QFuture<Result<QString>> HostClient::saveCsvFile(const std::optional<QString>& path, const QString& content,
+                                                 bool saveAs) {
     return call<QString>("save_csv_file",
                          {{"path", optionalPath(path)}, {"content", toJson(content)}, {"saveAs", saveAs}},
                          &textOf);
 }
 
-QFuture<HostResult<QString>> HostClient::saveCanvasFile(const QString& format, const QByteArray& bytes) {
+QFuture<Result<QString>> HostClient::saveCanvasFile(const QString& format, const QByteArray& bytes) {
     return call<QString>("save_canvas_file", {{"format", toJson(format)}, {"bytes", binary(bytes)}}, &textOf);
 }
 
-QFuture<HostResult<FileEntry>> HostClient::findWavFileInDirectory(const QString& directory,
-                                                                  const QString& fileName) {
+QFuture<Result<FileEntry>> HostClient::findWavFileInDirectory(const QString& directory,
+                                                              const QString& fileName) {
     return call<FileEntry>("find_wav_file_in_directory",
                            {{"directory", toJson(directory)}, {"fileName", toJson(fileName)}},
                            [](const BridgeAnswer& answer) { return fileEntryFromJson(answer.jsonValue()); });
 }
 
-QFuture<HostResult<QList<WavMatch>>> HostClient::scanWavMatchesInDirectory(const QString& directory,
-                                                                           const QStringList& fileNames) {
+QFuture<Result<QList<WavMatch>>> HostClient::scanWavMatchesInDirectory(const QString& directory,
+                                                                       const QStringList& fileNames) {
     Json names = Json::array();
     for (const QString& name : fileNames) {
         names.push_back(toJson(name));
@@ -123,16 +129,16 @@ QFuture<HostResult<QList<WavMatch>>> HostClient::scanWavMatchesInDirectory(const
         [](const BridgeAnswer& answer) { return wavMatchesFromJson(answer.jsonValue()); });
 }
 
-QFuture<HostResult<std::monostate>> HostClient::openExternalUrl(const QString& url) {
+QFuture<Result<std::monostate>> HostClient::openExternalUrl(const QString& url) {
     return call<std::monostate>("open_external_url", {{"url", toJson(url)}},
                                 [](const BridgeAnswer&) { return std::monostate{}; });
 }
 
-QFuture<HostResult<QByteArray>> HostClient::readAppIcon() {
+QFuture<Result<QByteArray>> HostClient::readAppIcon() {
     return call<QByteArray>("read_app_icon", Json::object(), &bytesOf);
 }
 
-QFuture<HostResult<std::optional<UpdateRecord>>> HostClient::checkAppUpdate() {
+QFuture<Result<std::optional<UpdateRecord>>> HostClient::checkAppUpdate() {
     return call<std::optional<UpdateRecord>>(
         "check_app_update", Json::object(),
         [](const BridgeAnswer& answer) { return nullable(answer.jsonValue(), &updateRecordFromJson); });

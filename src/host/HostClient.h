@@ -2,7 +2,8 @@
 
 #include "host/BridgeAnswer.h"
 #include "host/HostRecords.h"
-#include "host/HostResult.h"
+#include "host/Result.h"
+#include "host/WavMetadata.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -22,30 +23,31 @@ class HostClient {
 public:
     explicit HostClient(CommandBridge& bridge);
 
-    QFuture<HostResult<std::optional<FileEntry>>> selectAudioFile();
-    QFuture<HostResult<std::optional<FileEntry>>> selectAudioDirectory();
-    QFuture<HostResult<std::optional<CsvFile>>> selectCsvFile();
-    QFuture<HostResult<QList<FileEntry>>> listSiblingAudioFiles(const QString& path);
-    QFuture<HostResult<QByteArray>> readAudioFile(const QString& path);
-    /** The raw sample-range response. */
-    QFuture<HostResult<QByteArray>> readWavSampleRangeF32(const QString& path, std::uint64_t startSample,
-                                                          std::uint64_t sampleCount);
-    QFuture<HostResult<FileProperties>> getFileProperties(const QString& path);
-    QFuture<HostResult<QString>> saveAudioFile(const std::optional<QString>& path, const QByteArray& bytes,
-                                               bool saveAs);
-    QFuture<HostResult<QString>> saveCsvFile(const std::optional<QString>& path, const QString& content,
-                                             bool saveAs);
-    QFuture<HostResult<QString>> saveCanvasFile(const QString& format, const QByteArray& bytes);
-    QFuture<HostResult<FileEntry>> findWavFileInDirectory(const QString& directory, const QString& fileName);
-    QFuture<HostResult<QList<WavMatch>>> scanWavMatchesInDirectory(const QString& directory,
-                                                                   const QStringList& fileNames);
-    QFuture<HostResult<std::monostate>> openExternalUrl(const QString& url);
-    QFuture<HostResult<QByteArray>> readAppIcon();
-    QFuture<HostResult<std::optional<UpdateRecord>>> checkAppUpdate();
+    QFuture<Result<std::optional<FileEntry>>> selectAudioFile();
+    QFuture<Result<std::optional<FileEntry>>> selectAudioDirectory();
+    QFuture<Result<std::optional<CsvFile>>> selectCsvFile();
+    QFuture<Result<QList<FileEntry>>> listSiblingAudioFiles(const QString& path);
+    QFuture<Result<QByteArray>> readAudioFile(const QString& path);
+    QFuture<Result<WavMetadata>> readWavMetadata(const QString& path);
+    /** The raw sample-range response. The numbers go unchanged: a negative one is refused by the bridge. */
+    QFuture<Result<QByteArray>> readWavSampleRangeF32(const QString& path, qint64 startSample,
+                                                      qint64 sampleCount);
+    QFuture<Result<FileProperties>> getFileProperties(const QString& path);
+    QFuture<Result<QString>> saveAudioFile(const std::optional<QString>& path, const QByteArray& bytes,
+                                           bool saveAs);
+    QFuture<Result<QString>> saveCsvFile(const std::optional<QString>& path, const QString& content,
+                                         bool saveAs);
+    QFuture<Result<QString>> saveCanvasFile(const QString& format, const QByteArray& bytes);
+    QFuture<Result<FileEntry>> findWavFileInDirectory(const QString& directory, const QString& fileName);
+    QFuture<Result<QList<WavMatch>>> scanWavMatchesInDirectory(const QString& directory,
+                                                               const QStringList& fileNames);
+    QFuture<Result<std::monostate>> openExternalUrl(const QString& url);
+    QFuture<Result<QByteArray>> readAppIcon();
+    QFuture<Result<std::optional<UpdateRecord>>> checkAppUpdate();
 
 private:
     template <typename T, typename Decode>
-    QFuture<HostResult<T>> call(const char* command, Json arguments, Decode decode);
+    QFuture<Result<T>> call(const char* command, Json arguments, Decode decode);
 
     CommandBridge& m_bridge;
 };

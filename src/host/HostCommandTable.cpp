@@ -4,13 +4,15 @@
 #include "host/DirectoryListing.h"
 #include "host/ExternalUrl.h"
 #include "host/FileCommands.h"
+#include "host/FileExtension.h"
 #include "host/SaveCommands.h"
 #include "host/WavFileFinder.h"
+#include "host/WavHeaderReader.h"
 
 namespace kolibra {
 namespace {
 
-template <typename T> BridgeAnswer jsonAnswer(const HostResult<T>& result) {
+template <typename T> BridgeAnswer jsonAnswer(const Result<T>& result) {
     return result.ok() ? BridgeAnswer::json(toJson(result.value())) : BridgeAnswer::error(result.error());
 }
 
@@ -18,11 +20,11 @@ BridgeAnswer nullableAnswer(const std::optional<Json>& value) {
     return BridgeAnswer::json(value ? *value : Json(nullptr));
 }
 
-BridgeAnswer bytesAnswer(const HostResult<QByteArray>& result) {
+BridgeAnswer bytesAnswer(const Result<QByteArray>& result) {
     return result.ok() ? BridgeAnswer::byteList(result.value()) : BridgeAnswer::error(result.error());
 }
 
-BridgeAnswer nullAnswer(const HostResult<std::monostate>& result) {
+BridgeAnswer nullAnswer(const Result<std::monostate>& result) {
     return result.ok() ? BridgeAnswer::json(nullptr) : BridgeAnswer::error(result.error());
 }
 
@@ -140,7 +142,12 @@ BridgeAnswer HostCommandTable::readWavMetadata(ArgumentDecoder& arguments) {
     if (!arguments.ok()) {
         return BridgeAnswer::error(arguments.error());
     }
-    return BridgeAnswer::error(QStringLiteral("WAV_PENDING ") + path);
+    if (!hasExtension(path, u"wav")) {
+        return BridgeAnswer::error(QStringLiteral("The file must use the .wav extension."));
+    }
+    const Result<WavMetadata> metadata = kolibra::readWavMetadata(path);
+    return metadata.ok() ? BridgeAnswer::json(toJson(metadata.value()))
+                         : BridgeAnswer::error(metadata.error());
 }
 
 BridgeAnswer HostCommandTable::readWavSampleRangeF32(ArgumentDecoder& arguments) {
@@ -150,9 +157,9 @@ BridgeAnswer HostCommandTable::readWavSampleRangeF32(ArgumentDecoder& arguments)
     if (!arguments.ok()) {
         return BridgeAnswer::error(arguments.error());
     }
-    Q_UNUSED(startSample);
-    Q_UNUSED(sampleCount);
-    return BridgeAnswer::error(QStringLiteral("WAV_PENDING ") + path);
+    Result<QByteArray> response = m_sampleRanges.read(path, startSample, sampleCount);
+    return response.ok() ? BridgeAnswer::raw(std::move(response).value())
+                         : BridgeAnswer::error(response.error());
 }
 
 BridgeAnswer HostCommandTable::getFileProperties(ArgumentDecoder& arguments) {
@@ -229,7 +236,7 @@ BridgeAnswer HostCommandTable::checkAppUpdate(ArgumentDecoder& arguments) {
     if (!arguments.ok()) {
         return BridgeAnswer::error(arguments.error());
     }
-    const HostResult<std::optional<UpdateRecord>> result = checkForUpdate(m_services.update);
+    const Result<std::optional<UpdateRecord>> result = checkForUpdate(m_services.update);
     if (!result.ok()) {
         return BridgeAnswer::error(result.error());
     }

@@ -3,6 +3,7 @@
 #include "host/ArgumentDecoder.h"
 #include "host/BridgeAnswer.h"
 #include "host/DialogProvider.h"
+#include "host/SampleRangeReader.h"
 #include "host/UpdateChecker.h"
 #include "host/UrlLauncher.h"
 
@@ -20,7 +21,8 @@ struct HostServices {
 
 /**
  * The sixteen host commands by name: decodes each command's arguments, refusing them with the bridge's
- * own text before the body runs, then runs the body and encodes its answer. Runs on the calling thread.
+ * own text before the body runs, then runs the body and encodes its answer. Runs on the calling thread;
+ * apart from the update check, one thread at a time.
  */
 class HostCommandTable {
 public:
@@ -55,6 +57,7 @@ private:
     BridgeAnswer checkAppUpdate(ArgumentDecoder& arguments);
 
     HostServices m_services;
+    SampleRangeReader m_sampleRanges;
 };
 
 } // namespace kolibra

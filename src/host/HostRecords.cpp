@@ -2,6 +2,8 @@
 
 #include "host/PathRules.h"
 
+#include <algorithm>
+
 namespace kolibra {
 namespace {
 
@@ -29,6 +31,12 @@ FileEntry FileEntry::file(const QString& path) {
 
 FileEntry FileEntry::directory(const QString& path) {
     return {path::lastComponent(path), path, Kind::Directory, {}};
+}
+
+bool FileEntry::operator==(const FileEntry& other) const {
+    // Spelled out: QList's own comparison cannot see the element's while the type is incomplete.
+    return name == other.name && path == other.path && kind == other.kind &&
+           std::equal(children.begin(), children.end(), other.children.begin(), other.children.end());
 }
 
 Json toJson(const FileEntry& entry) {

@@ -22,7 +22,7 @@ struct FileEntry {
     static FileEntry file(const QString& path);
     static FileEntry directory(const QString& path);
 
-    bool operator==(const FileEntry&) const = default;
+    bool operator==(const FileEntry& other) const;
 };
 
 /** A table file read for the analysis table. */

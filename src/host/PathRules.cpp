@@ -79,11 +79,6 @@ std::optional<QString> extension(const QString& path) {
     return name->mid(dot + 1);
 }
 
-bool hasExtension(const QString& path, QLatin1StringView lowerExtension) {
-    const std::optional<QString> ext = extension(path);
-    return ext && equalsIgnoringAsciiCase(*ext, QString(lowerExtension));
-}
-
 QString stem(const QString& path) {
     const QString name = lastComponent(path);
     if (!component(path)) {

@@ -12,11 +12,9 @@ QString lastComponent(const QString& path);
 /** The path without its last component; nullopt for an empty path or a root. A bare name has "". */
 std::optional<QString> parent(const QString& path);
 
-/** Text after the last "." of the last component; nullopt when there is no "." or only a leading one. */
+/** Text after the last "." of the last component; nullopt when there is no "." or only a leading one,
+ * and "" for a name ending in "." (which a save must not extend). */
 std::optional<QString> extension(const QString& path);
-
-/** True when the extension equals `lowerExtension` once ASCII letters are lower-cased. */
-bool hasExtension(const QString& path, QLatin1StringView lowerExtension);
 
 /** The last component without its extension. */
 QString stem(const QString& path);

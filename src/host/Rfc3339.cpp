@@ -5,8 +5,8 @@
 namespace kolibra {
 namespace {
 
-HostError formattingError(const QString& reason) {
-    return HostError{QStringLiteral("The release date cannot be written in RFC 3339 form: ") + reason};
+Failure formattingError(const QString& reason) {
+    return Failure{QStringLiteral("The release date cannot be written in RFC 3339 form: ") + reason};
 }
 
 // Proleptic Gregorian calendar with a year 0, as ISO 8601 counts.
@@ -21,7 +21,7 @@ bool isCalendarDate(qint64 year, int month, int day) {
 
 } // namespace
 
-HostResult<QString> formatRfc3339(const QString& text, bool* unreadable) {
+Result<QString> formatRfc3339(const QString& text, bool* unreadable) {
     static const QRegularExpression pattern(QStringLiteral(
         R"(^([+-]?\d{4,})-(\d{2})-(\d{2})[Tt ](\d{2}):(\d{2}):(\d{2})(\.\d{1,9})?(?:([Zz])|([+-])(\d{2}):(\d{2})(?::(\d{2}))?)$)"));
     *unreadable = false;
@@ -36,7 +36,7 @@ HostResult<QString> formatRfc3339(const QString& text, bool* unreadable) {
     const bool calendarDate = yearOk && isCalendarDate(year, month, day);
     if (!match.hasMatch() || !calendarDate || hour > 23 || minute > 59 || second > 59) {
         *unreadable = true;
-        return HostError{QStringLiteral("the date \"%1\" is not a date and time").arg(text)};
+        return Failure{QStringLiteral("the date \"%1\" is not a date and time").arg(text)};
     }
     const bool utc = match.hasCaptured(8);
     const int offsetHours = utc ? 0 : match.captured(10).toInt();
@@ -44,7 +44,7 @@ HostResult<QString> formatRfc3339(const QString& text, bool* unreadable) {
     const int offsetSeconds = utc ? 0 : match.captured(12).toInt();
     if (offsetMinutes > 59 || offsetSeconds > 59) {
         *unreadable = true;
-        return HostError{QStringLiteral("the date \"%1\" has an invalid UTC offset").arg(text)};
+        return Failure{QStringLiteral("the date \"%1\" has an invalid UTC offset").arg(text)};
     }
     if (year < 0 || year > 9999) {
         return formattingError(QStringLiteral("the year %1 lies outside 0 to 9999.").arg(year));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/HostResult.h"
+#include "host/Result.h"
 
 namespace kolibra {
 
@@ -10,6 +10,6 @@ namespace kolibra {
  * that dates RFC 3339 cannot hold get their own error rather than a generic one. `unreadable` is set
  * when the text is no date at all.
  */
-HostResult<QString> formatRfc3339(const QString& text, bool* unreadable);
+Result<QString> formatRfc3339(const QString& text, bool* unreadable);
 
 } // namespace kolibra

@@ -1,5 +1,6 @@
 #include "host/SaveCommands.h"
 
+#include "host/FileExtension.h"
 #include "host/PathRules.h"
 #include "host/UnicodeText.h"
 
@@ -18,7 +19,7 @@ struct SaveTarget {
 
 bool isAccepted(const QString& path, const QStringList& accepted) {
     for (const QString& extension : accepted) {
-        if (path::hasExtension(path, QLatin1StringView(extension.toLatin1()))) {
+        if (hasExtension(path, extension)) {
             return true;
         }
     }
@@ -36,13 +37,13 @@ QString defaultName(const std::optional<QString>& path, const QString& fallback)
     return fallback;
 }
 
-HostResult<QString> chooseTarget(DialogProvider& dialogs, const SaveTarget& target,
-                                 const std::optional<QString>& path, bool askUser) {
+Result<QString> chooseTarget(DialogProvider& dialogs, const SaveTarget& target,
+                             const std::optional<QString>& path, bool askUser) {
     QString chosen;
     if (askUser || !path) {
         std::optional<QString> answer = dialogs.saveFile(target.filter, target.defaultName);
         if (!answer) {
-            return HostError{QString(kDialogCancelled)};
+            return Failure{QString(kDialogCancelled)};
         }
         chosen = *answer;
     } else {
@@ -52,44 +53,50 @@ HostResult<QString> chooseTarget(DialogProvider& dialogs, const SaveTarget& targ
         chosen += u'.' + target.addedExtension;
     }
     if (!isAccepted(chosen, target.acceptedExtensions)) {
-        return HostError{target.refusal};
+        return Failure{target.refusal};
     }
     return chosen;
 }
 
-HostResult<QString> save(DialogProvider& dialogs, const SaveTarget& target,
-                         const std::optional<QString>& path, bool askUser, const QByteArray& bytes) {
-    HostResult<QString> chosen = chooseTarget(dialogs, target, path, askUser);
+Result<QString> save(DialogProvider& dialogs, const SaveTarget& target, const std::optional<QString>& path,
+                     bool askUser, const QByteArray& bytes) {
+    Result<QString> chosen = chooseTarget(dialogs, target, path, askUser);
     if (!chosen.ok()) {
         return chosen;
     }
-    HostResult<std::monostate> written = writeFileAtomically(chosen.value(), bytes);
+    Result<std::monostate> written = writeFileAtomically(chosen.value(), bytes);
     if (!written.ok()) {
-        return HostError{written.error()};
+        return Failure{written.error()};
     }
     return chosen;
 }
 
 } // namespace
 
-HostResult<std::monostate> writeFileAtomically(const QString& path, const QByteArray& bytes) {
+Result<std::monostate> writeFileAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return HostError{file.errorString()};
+    // Unbuffered and written until a call fails outright: a short write carries no system text, the
+    // failing call that follows it does ("File too large", "No space left on device").
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        return Failure{file.errorString()};
     }
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return HostError{error};
+    for (qsizetype offset = 0; offset < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + offset, bytes.size() - offset);
+        if (written <= 0) {
+            const QString error = file.errorString();
+            file.cancelWriting();
+            return Failure{error};
+        }
+        offset += written;
     }
     if (!file.commit()) {
-        return HostError{file.errorString()};
+        return Failure{file.errorString()};
     }
     return std::monostate{};
 }
 
-HostResult<QString> saveAudioFile(DialogProvider& dialogs, const std::optional<QString>& path,
-                                  const QByteArray& bytes, bool saveAs) {
+Result<QString> saveAudioFile(DialogProvider& dialogs, const std::optional<QString>& path,
+                              const QByteArray& bytes, bool saveAs) {
     const SaveTarget target{{QStringLiteral("Wave audio"), {QStringLiteral("wav")}},
                             defaultName(path, QStringLiteral("Kolibra_file.wav")),
                             QStringLiteral("wav"),
@@ -98,8 +105,8 @@ HostResult<QString> saveAudioFile(DialogProvider& dialogs, const std::optional<Q
     return save(dialogs, target, path, saveAs, bytes);
 }
 
-HostResult<QString> saveCsvFile(DialogProvider& dialogs, const std::optional<QString>& path,
-                                const QString& content, bool saveAs) {
+Result<QString> saveCsvFile(DialogProvider& dialogs, const std::optional<QString>& path,
+                            const QString& content, bool saveAs) {
     const SaveTarget target{{QStringLiteral("Table CSV"), {QStringLiteral("csv")}},
                             defaultName(path, QStringLiteral("Kolibra_table.csv")),
                             QStringLiteral("csv"),
@@ -108,9 +115,9 @@ HostResult<QString> saveCsvFile(DialogProvider& dialogs, const std::optional<QSt
     return save(dialogs, target, path, saveAs, content.toUtf8());
 }
 
-HostResult<QString> saveCanvasFile(DialogProvider& dialogs, const QString& format, const QByteArray& bytes) {
+Result<QString> saveCanvasFile(DialogProvider& dialogs, const QString& format, const QByteArray& bytes) {
     if (format != u"png" && format != u"jpg" && format != u"svg") {
-        return HostError{QStringLiteral("Unsupported export format.")};
+        return Failure{QStringLiteral("Unsupported export format.")};
     }
     const SaveTarget target{{QStringLiteral("Image du graphique"), {format}},
                             QStringLiteral("Kolibra_canva.") + format,

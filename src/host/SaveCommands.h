@@ -1,7 +1,7 @@
 #pragma once
 
 #include "host/DialogProvider.h"
-#include "host/HostResult.h"
+#include "host/Result.h"
 
 #include <QByteArray>
 #include <optional>
@@ -12,17 +12,17 @@ namespace kolibra {
  * Writes `bytes` to `path` through a temporary file in the same folder that is renamed over the target,
  * so a failed write leaves any previous file as it was. Answers the operating system's error text.
  */
-HostResult<std::monostate> writeFileAtomically(const QString& path, const QByteArray& bytes);
+Result<std::monostate> writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 /** Saves a WAV file at `path`, or where the save dialog says (save-as, or no path yet); answers the path. */
-HostResult<QString> saveAudioFile(DialogProvider& dialogs, const std::optional<QString>& path,
-                                  const QByteArray& bytes, bool saveAs);
+Result<QString> saveAudioFile(DialogProvider& dialogs, const std::optional<QString>& path,
+                              const QByteArray& bytes, bool saveAs);
 
 /** Saves a table as UTF-8 text; csv and txt targets are accepted, the dialog offers csv. */
-HostResult<QString> saveCsvFile(DialogProvider& dialogs, const std::optional<QString>& path,
-                                const QString& content, bool saveAs);
+Result<QString> saveCsvFile(DialogProvider& dialogs, const std::optional<QString>& path,
+                            const QString& content, bool saveAs);
 
 /** Saves a graph image of `format` png, jpg or svg, always through the save dialog. */
-HostResult<QString> saveCanvasFile(DialogProvider& dialogs, const QString& format, const QByteArray& bytes);
+Result<QString> saveCanvasFile(DialogProvider& dialogs, const QString& format, const QByteArray& bytes);
 
 } // namespace kolibra

@@ -13,8 +13,8 @@ namespace {
 
 const char* const kDefaultEndpoint = "https://www.verdanta.fr/products/kolibra/update.json";
 
-HostError unreadable(const QString& reason) {
-    return HostError{QStringLiteral("The update manifest could not be read: ") + reason + u'.'};
+Failure unreadable(const QString& reason) {
+    return Failure{QStringLiteral("The update manifest could not be read: ") + reason + u'.'};
 }
 
 std::optional<QVersionNumber> parseVersion(const std::string& text) {
@@ -62,8 +62,8 @@ UpdateConfig UpdateConfig::fromEnvironment() {
     return config;
 }
 
-HostResult<std::optional<UpdateRecord>> evaluateUpdateManifest(const QByteArray& manifest,
-                                                               const UpdateConfig& config) {
+Result<std::optional<UpdateRecord>> evaluateUpdateManifest(const QByteArray& manifest,
+                                                           const UpdateConfig& config) {
     const nlohmann::json json = nlohmann::json::parse(manifest.begin(), manifest.end(), nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
         return unreadable(QStringLiteral("it is not a JSON object"));
@@ -88,12 +88,12 @@ HostResult<std::optional<UpdateRecord>> evaluateUpdateManifest(const QByteArray&
         const std::optional<QString> date = optionalText(json, "date");
         if (date) {
             bool unreadableDate = false;
-            HostResult<QString> written = formatRfc3339(*date, &unreadableDate);
+            Result<QString> written = formatRfc3339(*date, &unreadableDate);
             if (unreadableDate) {
                 return unreadable(written.error());
             }
             if (!written.ok()) {
-                return HostError{written.error()};
+                return Failure{written.error()};
             }
             record.date = written.value();
         }
@@ -103,7 +103,7 @@ HostResult<std::optional<UpdateRecord>> evaluateUpdateManifest(const QByteArray&
         }
         const auto entry = platforms->find(config.platform.toStdString());
         if (entry == platforms->end()) {
-            return HostError{
+            return Failure{
                 QStringLiteral("The update manifest has no entry for the platform %1.").arg(config.platform)};
         }
         if (!entry->is_object()) {
@@ -124,14 +124,14 @@ HostResult<std::optional<UpdateRecord>> evaluateUpdateManifest(const QByteArray&
     return std::optional<UpdateRecord>(std::move(record));
 }
 
-HostResult<std::optional<UpdateRecord>> checkForUpdate(const UpdateConfig& config) {
+Result<std::optional<UpdateRecord>> checkForUpdate(const UpdateConfig& config) {
     const QUrl& endpoint = config.endpoint;
     if (endpoint.isEmpty()) {
-        return HostError{QStringLiteral("No update endpoint is configured.")};
+        return Failure{QStringLiteral("No update endpoint is configured.")};
     }
     if (!endpoint.isValid() ||
         !(endpoint.scheme() == u"https" || (endpoint.scheme() == u"http" && isLoopback(endpoint)))) {
-        return HostError{QStringLiteral("The update endpoint must be an https address.")};
+        return Failure{QStringLiteral("The update endpoint must be an https address.")};
     }
     QNetworkAccessManager manager;
     QNetworkRequest request(endpoint);
@@ -144,11 +144,11 @@ HostResult<std::optional<UpdateRecord>> checkForUpdate(const UpdateConfig& confi
         loop.exec();
     }
     if (reply->error() == QNetworkReply::OperationCanceledError) {
-        return HostError{
+        return Failure{
             QStringLiteral("The update service did not answer within %1 ms.").arg(config.timeoutMs)};
     }
     if (reply->error() != QNetworkReply::NoError) {
-        return HostError{reply->errorString()};
+        return Failure{reply->errorString()};
     }
     return evaluateUpdateManifest(reply->readAll(), config);
 }

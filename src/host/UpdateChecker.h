@@ -1,7 +1,7 @@
 #pragma once
 
 #include "host/HostRecords.h"
-#include "host/HostResult.h"
+#include "host/Result.h"
 
 #include <QUrl>
 #include <optional>
@@ -27,13 +27,13 @@ struct UpdateConfig {
  * Reads an update manifest (see docs/update-manifest.md): nullopt when it offers no newer version for
  * this platform, the update record when it does, an error text when it cannot be read.
  */
-HostResult<std::optional<UpdateRecord>> evaluateUpdateManifest(const QByteArray& manifest,
-                                                               const UpdateConfig& config);
+Result<std::optional<UpdateRecord>> evaluateUpdateManifest(const QByteArray& manifest,
+                                                           const UpdateConfig& config);
 
 /**
  * Fetches the manifest and evaluates it. Blocks the calling thread (it runs its own event loop), so it
  * belongs on a background task, never on the UI thread.
  */
-HostResult<std::optional<UpdateRecord>> checkForUpdate(const UpdateConfig& config);
+Result<std::optional<UpdateRecord>> checkForUpdate(const UpdateConfig& config);
 
 } // namespace kolibra

@@ -1,5 +1,6 @@
 #include "host/WavFileFinder.h"
 
+#include "host/FileExtension.h"
 #include "host/FsPath.h"
 #include "host/PathRules.h"
 #include "host/UnicodeText.h"
@@ -11,15 +12,15 @@ namespace kolibra {
 namespace fs = std::filesystem;
 namespace {
 
-const QLatin1StringView kWav("wav");
+constexpr QStringView kWav = u"wav";
 
 bool isWavFile(const fs::directory_entry& entry, const QString& entryPath) {
     std::error_code error;
-    return entry.is_regular_file(error) && path::hasExtension(entryPath, kWav);
+    return entry.is_regular_file(error) && hasExtension(entryPath, kWav);
 }
 
-HostError fileNotFound(const QString& path) {
-    return HostError{QStringLiteral("File not found: ") + path};
+Failure fileNotFound(const QString& path) {
+    return Failure{QStringLiteral("File not found: ") + path};
 }
 
 struct ScanName {
@@ -87,15 +88,15 @@ private:
 
 } // namespace
 
-HostResult<FileEntry> findWavFileInDirectory(const QString& directory, const QString& fileName) {
+Result<FileEntry> findWavFileInDirectory(const QString& directory, const QString& fileName) {
     const QString name = unicode::trimWhiteSpace(fileName);
     if (name.isEmpty()) {
-        return HostError{QStringLiteral("The cell does not contain a file name.")};
+        return Failure{QStringLiteral("The cell does not contain a file name.")};
     }
     const QString candidate = path::isAbsolute(name) ? name : path::join(directory, name);
     std::error_code error;
     std::optional<QString> found;
-    if (fs::exists(fspath::toNative(candidate), error) && path::hasExtension(candidate, kWav)) {
+    if (fs::exists(fspath::toNative(candidate), error) && hasExtension(candidate, kWav)) {
         found = candidate;
     } else {
         const QString folder = path::parent(candidate).value_or(QString());
@@ -107,7 +108,7 @@ HostResult<FileEntry> findWavFileInDirectory(const QString& directory, const QSt
         const std::vector<fs::directory_entry> entries =
             fspath::listDirectory(folder.isEmpty() ? QStringLiteral(".") : folder, error);
         if (error) {
-            return HostError{fspath::errorText(error)};
+            return Failure{fspath::errorText(error)};
         }
         for (const fs::directory_entry& entry : entries) {
             const QString entryPath = path::join(folder, fspath::fromNative(entry.path().filename()));
@@ -121,14 +122,13 @@ HostResult<FileEntry> findWavFileInDirectory(const QString& directory, const QSt
         }
     }
     error.clear();
-    if (!fs::exists(fspath::toNative(*found), error) || !path::hasExtension(*found, kWav)) {
+    if (!fs::exists(fspath::toNative(*found), error) || !hasExtension(*found, kWav)) {
         return fileNotFound(*found);
     }
     return FileEntry::file(*found);
 }
 
-HostResult<QList<WavMatch>> scanWavMatchesInDirectory(const QString& directory,
-                                                      const QStringList& fileNames) {
+Result<QList<WavMatch>> scanWavMatchesInDirectory(const QString& directory, const QStringList& fileNames) {
     std::vector<ScanName> names;
     QSet<QString> seen;
     for (const QString& value : fileNames) {
@@ -148,7 +148,7 @@ HostResult<QList<WavMatch>> scanWavMatchesInDirectory(const QString& directory,
     MatchWalk walk(std::move(names));
     std::error_code error;
     if (!walk.walk(directory, error)) {
-        return HostError{fspath::errorText(error)};
+        return Failure{fspath::errorText(error)};
     }
     return walk.takeMatches();
 }

@@ -2,20 +2,34 @@
 
 namespace kolibra {
 
-QJsonObject toJson(const WavMetadata& metadata) {
-    // Every count fits a qint64 (offsets and sizes are bounded by the file length), so JSON keeps them exact.
-    return QJsonObject{
-        {QStringLiteral("audioFormat"), metadata.audioFormat},
-        {QStringLiteral("channels"), metadata.channels},
-        {QStringLiteral("sampleRate"), static_cast<qint64>(metadata.sampleRate)},
-        {QStringLiteral("byteRate"), static_cast<qint64>(metadata.byteRate)},
-        {QStringLiteral("blockAlign"), metadata.blockAlign},
-        {QStringLiteral("bitsPerSample"), metadata.bitsPerSample},
-        {QStringLiteral("dataOffset"), static_cast<qint64>(metadata.dataOffset)},
-        {QStringLiteral("dataSize"), static_cast<qint64>(metadata.dataSize)},
-        {QStringLiteral("sampleCount"), static_cast<qint64>(metadata.sampleCount)},
-        {QStringLiteral("duration"), metadata.duration},
-    };
+Json toJson(const WavMetadata& metadata) {
+    Json json = Json::object();
+    json["audioFormat"] = metadata.audioFormat;
+    json["channels"] = metadata.channels;
+    json["sampleRate"] = metadata.sampleRate;
+    json["byteRate"] = metadata.byteRate;
+    json["blockAlign"] = metadata.blockAlign;
+    json["bitsPerSample"] = metadata.bitsPerSample;
+    json["dataOffset"] = metadata.dataOffset;
+    json["dataSize"] = metadata.dataSize;
+    json["sampleCount"] = metadata.sampleCount;
+    json["duration"] = metadata.duration;
+    return json;
+}
+
+WavMetadata wavMetadataFromJson(const Json& json) {
+    WavMetadata metadata;
+    metadata.audioFormat = json.at("audioFormat").get<std::uint16_t>();
+    metadata.channels = json.at("channels").get<std::uint16_t>();
+    metadata.sampleRate = json.at("sampleRate").get<std::uint32_t>();
+    metadata.byteRate = json.at("byteRate").get<std::uint32_t>();
+    metadata.blockAlign = json.at("blockAlign").get<std::uint16_t>();
+    metadata.bitsPerSample = json.at("bitsPerSample").get<std::uint16_t>();
+    metadata.dataOffset = json.at("dataOffset").get<std::uint64_t>();
+    metadata.dataSize = json.at("dataSize").get<std::uint64_t>();
+    metadata.sampleCount = json.at("sampleCount").get<std::uint64_t>();
+    metadata.duration = json.at("duration").get<double>();
+    return metadata;
 }
 
 } // namespace kolibra

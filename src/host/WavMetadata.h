@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QJsonObject>
+#include "host/BridgeJson.h"
+
 #include <cstdint>
 
 namespace kolibra {
@@ -21,7 +22,10 @@ struct WavMetadata {
     bool operator==(const WavMetadata&) const = default;
 };
 
-/** The record under its JSON keys, as the read_wav_metadata command answers it. */
-QJsonObject toJson(const WavMetadata& metadata);
+/** The record under its JSON keys, in the order the read_wav_metadata command answers them. */
+Json toJson(const WavMetadata& metadata);
+
+/** Reads the answer of read_wav_metadata back; throws nlohmann::json::exception on a wrong shape. */
+WavMetadata wavMetadataFromJson(const Json& json);
 
 } // namespace kolibra

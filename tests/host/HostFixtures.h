@@ -4,13 +4,13 @@
 #include "host/CommandBridge.h"
 #include "host/ScriptedDialogProvider.h"
 #include "host/UrlLauncher.h"
+#include "support/test_paths.h"
 
 #include <QByteArray>
 #include <QFuture>
 #include <QStringList>
 #include <QTest>
-
-#include <test_paths.h>
+#include <stdexcept>
 
 namespace kolibra::test {
 
@@ -19,11 +19,11 @@ void makeTree(const QString& root, const QStringList& names, const QByteArray& c
 
 QByteArray readBytes(const QString& path);
 
-/** Waits, processing events, until the future is done, and answers its result. */
+/** Waits, processing events, until the future is done, and answers its result (throws when it has none). */
 template <typename T> T await(QFuture<T> future) {
     const bool finished = QTest::qWaitFor([&] { return future.isFinished(); }, 20000);
-    if (!finished || future.isCanceled()) {
-        return T();
+    if (!finished || future.resultCount() == 0) {
+        throw std::runtime_error("the future ended without a result");
     }
     return future.result();
 }

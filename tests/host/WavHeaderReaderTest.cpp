@@ -175,11 +175,11 @@ TEST(WavHeaderReader, ReportsStoredFieldsAndDuration) {
     expected.duration = 1.5;
     EXPECT_EQ(*result, expected);
 
-    const QJsonObject json = toJson(*result);
-    EXPECT_EQ(json.keys().size(), 10);
-    EXPECT_EQ(json.value(QStringLiteral("byteRate")).toInteger(), 12345);
-    EXPECT_EQ(json.value(QStringLiteral("dataSize")).toInteger(), 4 * 44100 * 3 / 2);
-    EXPECT_EQ(json.value(QStringLiteral("duration")).toDouble(), 1.5);
+    const Json json = toJson(*result);
+    EXPECT_EQ(json.dump(), "{\"audioFormat\":1,\"channels\":2,\"sampleRate\":44100,\"byteRate\":12345,"
+                           "\"blockAlign\":4,\"bitsPerSample\":16,\"dataOffset\":44,\"dataSize\":264600,"
+                           "\"sampleCount\":66150,\"duration\":1.5}");
+    EXPECT_EQ(wavMetadataFromJson(json), expected);
 }
 
 TEST(WavHeaderReader, MissingFileGivesTheSystemErrorText) {
