@@ -1,12 +1,23 @@
 #include "host/WavSampleDecoding.h"
 
 #include <bit>
+#include <cstring>
+#include <vector>
 
 namespace kolibra {
 namespace {
 
-template <SampleEncoding E> float decodeSample(const std::uint8_t* p) {
-    if constexpr (E == SampleEncoding::Pcm8) {
+// Wide: the 24-bit sample is loaded as four bytes and sign-extended by shifts, one load instead of three.
+// Only for samples followed by at least one more byte of the same buffer.
+template <SampleEncoding E, bool Wide = false> float decodeSample(const std::uint8_t* p) {
+    if constexpr (E == SampleEncoding::Pcm24 && Wide) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, p, sizeof word);
+        if constexpr (std::endian::native == std::endian::big) {
+            word = ((word & 0xFF) << 24) | ((word & 0xFF00) << 8) | ((word >> 8) & 0xFF00) | (word >> 24);
+        }
+        return static_cast<float>(static_cast<std::int32_t>(word << 8) >> 8) * 0x1p-23F;
+    } else if constexpr (E == SampleEncoding::Pcm8) {
         return (static_cast<float>(p[0]) - 128.0F) * 0.0078125F;
     } else if constexpr (E == SampleEncoding::Pcm16) {
         const auto bits = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -49,36 +60,52 @@ constexpr std::size_t bytesOf(SampleEncoding e) {
 }
 
 // Packed mono and stereo get a compile-time stride so the compiler can vectorise the common cases.
-template <SampleEncoding E, std::size_t Channels>
+template <SampleEncoding E, bool Wide, std::size_t Channels>
 void decodePacked(const std::uint8_t* frames, std::size_t frameCount, float* const* channelOut) {
     constexpr std::size_t stride = bytesOf(E) * Channels;
     float* first = channelOut[0];
     float* second = channelOut[Channels - 1];
     for (std::size_t i = 0; i < frameCount; ++i) {
-        first[i] = decodeSample<E>(frames + i * stride);
+        first[i] = decodeSample<E, Wide>(frames + i * stride);
         if constexpr (Channels == 2) {
-            second[i] = decodeSample<E>(frames + i * stride + bytesOf(E));
+            second[i] = decodeSample<E, Wide>(frames + i * stride + bytesOf(E));
         }
     }
 }
 
-template <SampleEncoding E>
+template <SampleEncoding E, bool Wide = false>
 void decodeAll(const std::uint8_t* frames, std::size_t frameCount, std::size_t blockAlign,
                std::size_t channelCount, float* const* channelOut) {
     if (blockAlign == bytesOf(E) * channelCount && channelCount == 1) {
-        decodePacked<E, 1>(frames, frameCount, channelOut);
+        decodePacked<E, Wide, 1>(frames, frameCount, channelOut);
         return;
     }
     if (blockAlign == bytesOf(E) * channelCount && channelCount == 2) {
-        decodePacked<E, 2>(frames, frameCount, channelOut);
+        decodePacked<E, Wide, 2>(frames, frameCount, channelOut);
         return;
     }
     for (std::size_t i = 0; i < frameCount; ++i) {
         const std::uint8_t* frame = frames + i * blockAlign;
         for (std::size_t c = 0; c < channelCount; ++c) {
-            channelOut[c][i] = decodeSample<E>(frame + c * bytesOf(E));
+            channelOut[c][i] = decodeSample<E, Wide>(frame + c * bytesOf(E));
         }
     }
+}
+
+// Every 24-bit sample but those of the last frame is followed by a byte of the next frame, so all frames
+// but the last are decoded wide.
+void decodePcm24(const std::uint8_t* frames, std::size_t frameCount, std::size_t blockAlign,
+                 std::size_t channelCount, float* const* channelOut) {
+    if (frameCount == 0) {
+        return;
+    }
+    const std::size_t last = frameCount - 1;
+    decodeAll<SampleEncoding::Pcm24, true>(frames, last, blockAlign, channelCount, channelOut);
+    std::vector<float*> lastOut(channelOut, channelOut + channelCount);
+    for (float*& out : lastOut) {
+        out += last;
+    }
+    decodeAll<SampleEncoding::Pcm24>(frames + last * blockAlign, 1, blockAlign, channelCount, lastOut.data());
 }
 
 } // namespace
@@ -116,7 +143,7 @@ void decodeFrames(SampleEncoding encoding, const std::uint8_t* frames, std::size
     case SampleEncoding::Pcm16:
         return decodeAll<SampleEncoding::Pcm16>(frames, frameCount, blockAlign, channelCount, channelOut);
     case SampleEncoding::Pcm24:
-        return decodeAll<SampleEncoding::Pcm24>(frames, frameCount, blockAlign, channelCount, channelOut);
+        return decodePcm24(frames, frameCount, blockAlign, channelCount, channelOut);
     case SampleEncoding::Pcm32:
         return decodeAll<SampleEncoding::Pcm32>(frames, frameCount, blockAlign, channelCount, channelOut);
     case SampleEncoding::Float32:

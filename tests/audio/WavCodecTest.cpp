@@ -43,6 +43,18 @@ TEST(WavDecoder, DecodesMetadataAndDeinterleavedChannels) {
     EXPECT_DOUBLE_EQ(r->duration, 2.0 / 22050);
 }
 
+TEST(WavDecoder, Decodes24BitUpToTheLastByteOfTheFile) {
+    // An exactly sized buffer: the last frame must be read without touching the byte after it.
+    const QByteArray wav = riff(chunk("fmt ", fmtPayload(1, 2, 8000, 6, 24)) +
+                                chunk("data", QByteArray::fromHex("000080ffff7f"
+                                                                  "010000ffffff")));
+    const std::vector<std::uint8_t> exact(wav.begin(), wav.end());
+    const auto r = decodeWav(exact);
+    ASSERT_TRUE(r.ok()) << r.error().toStdString();
+    EXPECT_EQ(values(r->channels[0]), (std::vector<float>{-1.0F, 1.0F / 8388608}));
+    EXPECT_EQ(values(r->channels[1]), (std::vector<float>{8388607.0F / 8388608, -1.0F / 8388608}));
+}
+
 TEST(WavDecoder, AppliesTheHeaderRulesWithTheWholeFileDifferences) {
     const QByteArray frames = chunk("data", QByteArray(8, '\x10'));
     struct Case {
