@@ -17,7 +17,9 @@ namespace {
 // made on first use under this lock and kept for the life of the program.
 fftw_plan planForSize(int size) {
     static std::mutex lock;
-    static std::map<int, fftw_plan> plans;
+    // Never destroyed: destroying the table at exit would leave the plans unreachable, which leak
+    // checkers report, while a worker may still be using one.
+    static auto& plans = *new std::map<int, fftw_plan>;
     const std::lock_guard guard(lock);
     auto found = plans.find(size);
     if (found != plans.end())
