@@ -139,6 +139,8 @@ void AudioWindowLoader::request(const AudioWindowRequest& window, AudioRangeRead
                     std::rethrow_exception(error);
                 } catch (const HostCommandError& failure) {
                     reason = failure.text();
+                } catch (const std::exception& failure) {
+                    reason = QString::fromStdString(failure.what());
                 } catch (...) {
                     reason = QStringLiteral("read failed");
                 }
