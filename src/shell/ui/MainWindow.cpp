@@ -1,0 +1,63 @@
+#include "shell/ui/MainWindow.h"
+
+#include "host/HostClient.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPixmap>
+
+namespace kolibra {
+namespace {
+
+QStringList localPaths(const QMimeData* mime) {
+    QStringList paths;
+    if (mime && mime->hasUrls()) {
+        for (const QUrl& url : mime->urls()) {
+            if (url.isLocalFile()) {
+                paths.append(url.toLocalFile());
+            }
+        }
+    }
+    return paths;
+}
+
+} // namespace
+
+MainWindow::MainWindow(HostClient& host, QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(QStringLiteral("Kolibra (1.3.0)"));
+    resize(initialSize);
+    setMinimumSize(minimumSize);
+    setAcceptDrops(true);
+    // The icon comes from the host like every other program file; without it the platform's stays.
+    host.readAppIcon().then(this, [this](const Result<QByteArray>& icon) {
+        QPixmap pixmap;
+        if (icon.ok() && pixmap.loadFromData(icon.value(), "PNG")) {
+            setWindowIcon(QIcon(pixmap));
+        }
+    });
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!localPaths(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (!localPaths(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QStringList paths = localPaths(event->mimeData());
+    if (paths.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    emit filesDropped(paths, event->position());
+}
+
+} // namespace kolibra

@@ -1,0 +1,70 @@
+#include "shell/ui/MainWindow.h"
+
+#include "host/CommandBridge.h"
+#include "host/HostClient.h"
+#include "host/ScriptedDialogProvider.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace kolibra {
+namespace {
+
+class NoBrowser : public UrlLauncher {
+public:
+    Result launch(const QString&) override { return {}; }
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    ScriptedDialogProvider dialogs;
+    NoBrowser urls;
+    CommandBridge bridge{dialogs, urls, UpdateConfig::defaults()};
+    HostClient host{bridge};
+    MainWindow window{host};
+};
+
+TEST_F(MainWindowTest, LabelTitleSizesAndIcon) {
+    EXPECT_EQ(window.objectName(), QStringLiteral("main"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Kolibra (1.3.0)"));
+    EXPECT_EQ(window.size(), QSize(1440, 900));
+    window.show();
+    window.resize(500, 300);
+    EXPECT_EQ(window.size(), QSize(980, 640)); // cannot be made smaller
+    // The icon arrives from the host's read_app_icon.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.windowIcon().isNull(); }, 10000));
+    EXPECT_EQ(window.windowIcon().availableSizes().value(0), QSize(128, 128));
+}
+
+TEST_F(MainWindowTest, DroppedFilesArriveWithFullPathsAndPosition) {
+    window.show();
+    QSignalSpy dropped(&window, &MainWindow::filesDropped);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/data/bats/night one/rec 01.WAV")),
+                  QUrl::fromLocalFile(QStringLiteral("/data/notes.txt")),
+                  QUrl(QStringLiteral("https://example.org/remote.wav"))});
+    const QPointF position(321.5, 123.0);
+    QDragEnterEvent enter(position.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(position, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    ASSERT_EQ(dropped.count(), 1);
+    EXPECT_EQ(dropped[0][0].toStringList(), (QStringList{QStringLiteral("/data/bats/night one/rec 01.WAV"),
+                                                         QStringLiteral("/data/notes.txt")}));
+    EXPECT_EQ(dropped[0][1].toPointF(), position);
+
+    // Text without files is not taken.
+    QMimeData text;
+    text.setText(QStringLiteral("rec.wav"));
+    QDragEnterEvent textEnter(position.toPoint(), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    textEnter.ignore();
+    QCoreApplication::sendEvent(&window, &textEnter);
+    EXPECT_FALSE(textEnter.isAccepted());
+}
+
+} // namespace
+} // namespace kolibra
