@@ -31,7 +31,7 @@ constexpr Colours kLight{"#ffffff", "#d2dce4", "#3d5060", "#e1e7ec", "#82919e",
 constexpr Colours kDark{"#111b28", "#34536b", "#dbe8fa", "#28394d", "#82919e",
                         "#b6c9de", "#277e9c", "#f0d889", "#2c2618", "#6e5827"};
 
-QString styleSheet(const Colours& c) {
+QString panelStyleSheet(const Colours& c) {
     return QStringLiteral(
                "QFrame#filePropertiesPanel { background: %1; border: 1px solid %2; border-radius: 6px; }"
                "QWidget#header, QWidget#footer, QWidget#body { background: transparent; }"
@@ -100,7 +100,7 @@ FilePropertiesPanel::FilePropertiesPanel(const FilePropertiesInput& input, const
     : QWidget(window), m_panel(new QFrame(this)) {
     setAttribute(Qt::WA_StyledBackground, false);
     m_panel->setObjectName(QStringLiteral("filePropertiesPanel"));
-    m_panel->setStyleSheet(styleSheet(theme == Theme::Dark ? kDark : kLight));
+    m_panel->setStyleSheet(panelStyleSheet(theme == Theme::Dark ? kDark : kLight));
     auto* shadow = new QGraphicsDropShadowEffect(m_panel);
     shadow->setOffset(0, 18);
     shadow->setBlurRadius(55);

@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPixmap>
+#include <QPointer>
 
 namespace kolibra {
 namespace {
@@ -31,12 +32,15 @@ MainWindow::MainWindow(HostClient& host, QWidget* parent) : QMainWindow(parent) 
     setMinimumSize(minimumSize);
     setAcceptDrops(true);
     // The icon comes from the host like every other program file; without it the platform's stays.
-    host.readAppIcon().then(this, [this](const Result<QByteArray>& icon) {
-        QPixmap pixmap;
-        if (icon.ok() && pixmap.loadFromData(icon.value(), "PNG")) {
-            setWindowIcon(QIcon(pixmap));
-        }
-    });
+    // Answers arrive on the UI thread; the window may be gone by then (Qt 6.4 asserts on a destroyed
+    // continuation context, hence the guard instead of one).
+    host.readAppIcon().then(QtFuture::Launch::Sync,
+                            [self = QPointer<MainWindow>(this)](const Result<QByteArray>& icon) {
+                                QPixmap pixmap;
+                                if (self && icon.ok() && pixmap.loadFromData(icon.value(), "PNG")) {
+                                    self->setWindowIcon(QIcon(pixmap));
+                                }
+                            });
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
