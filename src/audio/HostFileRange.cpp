@@ -17,17 +17,7 @@ QFuture<RangeResult> readFileRange(HostClient& host, const QString& path, qint64
             if (!decoded.ok()) {
                 throw HostFailure(decoded.error());
             }
-            const auto response = std::make_shared<const SampleRangeResponse>(std::move(decoded).value());
-            RangeResult range;
-            range.startSample = static_cast<qint64>(response->startSample());
-            range.sampleCount = static_cast<qint64>(response->sampleCount());
-            range.duration = response->duration();
-            range.channels.reserve(response->channelCount());
-            for (std::size_t c = 0; c < response->channelCount(); ++c) {
-                const std::span<const float> samples = response->channel(c);
-                range.channels.emplace_back(response, samples.data(), static_cast<qsizetype>(samples.size()));
-            }
-            return range;
+            return rangeResultFromResponse(std::move(decoded).value());
         });
 }
 
