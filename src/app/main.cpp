@@ -1,14 +1,97 @@
+#include "audio/HostAudioFiles.h"
+#include "host/CommandBridge.h"
+#include "host/HostClient.h"
+#include "host/KvStoreFile.h"
+#include "host/ProcessUrlLauncher.h"
+#include "host/ProgramFiles.h"
+#include "host/ui/QtDialogProvider.h"
+#include "shell/KvStore.h"
+#include "shell/SettingsModel.h"
+#include "views/ui/MainWindow.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QBuffer>
+#include <QImageWriter>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+// `kolibra [--screenshot OUT.png] [FILE.wav]`: the file opens at start; with --screenshot the window is
+// drawn once the file's first picture is there, written as a PNG, and the program ends.
+struct Arguments {
+    QString file;
+    QString screenshot;
+};
+
+Arguments parseArguments(const QStringList& arguments) {
+    Arguments parsed;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QStringLiteral("--screenshot") && i + 1 < arguments.size()) {
+            parsed.screenshot = arguments[++i];
+        } else if (parsed.file.isEmpty()) {
+            parsed.file = arguments[i];
+        }
+    }
+    return parsed;
+}
+
+void writeScreenshot(kolibra::MainWindow& window, const QString& path) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    const bool encoded = writer.write(window.grab().toImage());
+    const auto written = encoded ? kolibra::writeBytesToFile(path, png)
+                                 : kolibra::Result<std::monostate>(kolibra::Failure{writer.errorString()});
+    if (!written.ok()) {
+        std::fprintf(stderr, "Unable to write the screenshot: %s\n", qPrintable(written.error()));
+        QCoreApplication::exit(1);
+        return;
+    }
+    QCoreApplication::quit();
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kolibra"));
     QApplication::setApplicationVersion(QStringLiteral("1.3.0"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Kolibra (1.3.0)"));
-    window.resize(1440, 900);
-    window.setMinimumSize(980, 640);
+    QApplication::setDesktopFileName(QStringLiteral("com.kolibra.desktop"));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    const Arguments arguments = parseArguments(QCoreApplication::arguments());
+
+    kolibra::QtDialogProvider dialogs;
+    kolibra::ProcessUrlLauncher urls;
+    kolibra::CommandBridge bridge(dialogs, urls, kolibra::UpdateConfig::fromEnvironment());
+    kolibra::HostClient host(bridge);
+    kolibra::HostAudioFiles files(host);
+    kolibra::KvStore store(std::make_unique<kolibra::KvStoreFile>(kolibra::KvStoreFile::defaultPath()));
+    kolibra::SettingsModel settings(store);
+
+    kolibra::MainWindow window(settings, files);
+    window.setExampleRecording(kolibra::exampleRecordingPath(QStringLiteral("bats-384k.wav")));
     window.show();
+    if (!arguments.file.isEmpty()) {
+        window.openFile(arguments.file);
+    }
+    if (!arguments.screenshot.isEmpty()) {
+        // Once the busy indicator has gone, give the panels a moment to paint their last tiles.
+        auto shoot = [&window, path = arguments.screenshot] {
+            QTimer::singleShot(400, &window, [&window, path] { writeScreenshot(window, path); });
+        };
+        // Never wait for ever: a file that cannot be read still gives a picture of the window.
+        QTimer::singleShot(30000, &window, shoot);
+        if (arguments.file.isEmpty()) {
+            shoot();
+        } else {
+            QObject::connect(&window, &kolibra::MainWindow::busyChanged, &window, [shoot](bool busy) {
+                if (!busy) {
+                    shoot();
+                }
+            });
+        }
+    }
     return QApplication::exec();
 }
