@@ -62,7 +62,10 @@ int runBridge(Arguments arguments) {
         } else {
             std::printf("%s\n", answer.toJsonText().c_str());
         }
-        QCoreApplication::exit(status);
+        // The answer can arrive before the event loop runs; a queued exit is still seen by exec().
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&status] { QCoreApplication::exit(status); },
+            Qt::QueuedConnection);
     });
     QCoreApplication::exec();
     return status;
