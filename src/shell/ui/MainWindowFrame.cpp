@@ -1,4 +1,4 @@
-#include "shell/ui/MainWindow.h"
+#include "shell/ui/MainWindowFrame.h"
 
 #include "host/HostClient.h"
 
@@ -25,7 +25,7 @@ QStringList localPaths(const QMimeData* mime) {
 
 } // namespace
 
-MainWindow::MainWindow(HostClient& host, QWidget* parent) : QMainWindow(parent) {
+MainWindowFrame::MainWindowFrame(HostClient& host, QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Kolibra (1.3.0)"));
     resize(initialSize);
@@ -35,7 +35,7 @@ MainWindow::MainWindow(HostClient& host, QWidget* parent) : QMainWindow(parent) 
     // Answers arrive on the UI thread; the window may be gone by then (Qt 6.4 asserts on a destroyed
     // continuation context, hence the guard instead of one).
     host.readAppIcon().then(QtFuture::Launch::Sync,
-                            [self = QPointer<MainWindow>(this)](const Result<QByteArray>& icon) {
+                            [self = QPointer<MainWindowFrame>(this)](const Result<QByteArray>& icon) {
                                 QPixmap pixmap;
                                 if (self && icon.ok() && pixmap.loadFromData(icon.value(), "PNG")) {
                                     self->setWindowIcon(QIcon(pixmap));
@@ -43,19 +43,19 @@ MainWindow::MainWindow(HostClient& host, QWidget* parent) : QMainWindow(parent) 
                             });
 }
 
-void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+void MainWindowFrame::dragEnterEvent(QDragEnterEvent* event) {
     if (!localPaths(event->mimeData()).isEmpty()) {
         event->acceptProposedAction();
     }
 }
 
-void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+void MainWindowFrame::dragMoveEvent(QDragMoveEvent* event) {
     if (!localPaths(event->mimeData()).isEmpty()) {
         event->acceptProposedAction();
     }
 }
 
-void MainWindow::dropEvent(QDropEvent* event) {
+void MainWindowFrame::dropEvent(QDropEvent* event) {
     const QStringList paths = localPaths(event->mimeData());
     if (paths.isEmpty()) {
         return;

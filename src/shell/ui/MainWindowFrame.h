@@ -12,14 +12,14 @@ class HostClient;
  * The main window, labelled "main": its size rules, its title and icon, and the files dropped on it.
  * The graph area, menus and opening are built on top of it.
  */
-class MainWindow : public QMainWindow {
+class MainWindowFrame : public QMainWindow {
     Q_OBJECT
 
 public:
     static constexpr QSize initialSize{1440, 900};
     static constexpr QSize minimumSize{980, 640};
 
-    explicit MainWindow(HostClient& host, QWidget* parent = nullptr);
+    explicit MainWindowFrame(HostClient& host, QWidget* parent = nullptr);
 
     /** The recording named on the command line, to be opened once the window shows. */
     void setStartupFile(const QString& path) { m_startupFile = path; }

@@ -1,4 +1,4 @@
-#include "shell/ui/MainWindow.h"
+#include "shell/ui/MainWindowFrame.h"
 
 #include "host/CommandBridge.h"
 #include "host/HostClient.h"
@@ -18,16 +18,16 @@ public:
     Result launch(const QString&) override { return {}; }
 };
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowFrameTest : public ::testing::Test {
 protected:
     ScriptedDialogProvider dialogs;
     NoBrowser urls;
     CommandBridge bridge{dialogs, urls, UpdateConfig::defaults()};
     HostClient host{bridge};
-    MainWindow window{host};
+    MainWindowFrame window{host};
 };
 
-TEST_F(MainWindowTest, LabelTitleSizesAndIcon) {
+TEST_F(MainWindowFrameTest, LabelTitleSizesAndIcon) {
     EXPECT_EQ(window.objectName(), QStringLiteral("main"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Kolibra (1.3.0)"));
     EXPECT_EQ(window.size(), QSize(1440, 900));
@@ -39,9 +39,9 @@ TEST_F(MainWindowTest, LabelTitleSizesAndIcon) {
     EXPECT_EQ(window.windowIcon().availableSizes().value(0), QSize(128, 128));
 }
 
-TEST_F(MainWindowTest, DroppedFilesArriveWithFullPathsAndPosition) {
+TEST_F(MainWindowFrameTest, DroppedFilesArriveWithFullPathsAndPosition) {
     window.show();
-    QSignalSpy dropped(&window, &MainWindow::filesDropped);
+    QSignalSpy dropped(&window, &MainWindowFrame::filesDropped);
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/data/bats/night one/rec 01.WAV")),
                   QUrl::fromLocalFile(QStringLiteral("/data/notes.txt")),
