@@ -13,7 +13,6 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <QTimer>
-#include <cstdio>
 
 namespace {
 
@@ -45,7 +44,7 @@ void writeScreenshot(kolibra::MainWindow& window, const QString& path) {
     const auto written = encoded ? kolibra::writeBytesToFile(path, png)
                                  : kolibra::Result<std::monostate>(kolibra::Failure{writer.errorString()});
     if (!written.ok()) {
-        std::fprintf(stderr, "Unable to write the screenshot: %s\n", qPrintable(written.error()));
+        qCritical("Unable to write the screenshot: %s", qPrintable(written.error()));
         QCoreApplication::exit(1);
         return;
     }

@@ -49,7 +49,8 @@ QStringList keysUsedIn(const QString& source) {
 TEST(Dictionaries, HoldTheSameKeysInTheSameOrder) {
     const auto english = sourceDictionary("en");
     const auto french = sourceDictionary("fr");
-    ASSERT_EQ(english.size(), 381u);
+    // The 381 interface texts plus the welcome screen's button that opens the example recording.
+    ASSERT_EQ(english.size(), 382u);
     ASSERT_EQ(french.size(), english.size());
     auto e = english.begin();
     auto f = french.begin();
