@@ -56,15 +56,26 @@ std::vector<GraphPanelChrome::AxisLabel> timeAxisLabels(const GraphChromeView& v
     return labels;
 }
 
-GraphPanelChrome spectrogramChrome(const QString& title, const QString& laneLabel,
-                                   const AppliedSettings& settings, bool darkTheme,
-                                   const GraphChromeView& view) {
+namespace {
+
+// Both panels open with the same title and tags: the lane, then the spectral settings.
+GraphPanelChrome panelHeader(const QString& title, const QString& laneLabel,
+                             const AppliedSettings& settings) {
     GraphPanelChrome chrome;
     chrome.title = title;
     chrome.tags.push_back({laneLabel, TagKind::Channel});
     for (Tag& tag : spectralTags(settings.spectral)) {
         chrome.tags.push_back(std::move(tag));
     }
+    return chrome;
+}
+
+} // namespace
+
+GraphPanelChrome spectrogramChrome(const QString& title, const QString& laneLabel,
+                                   const AppliedSettings& settings, bool darkTheme,
+                                   const GraphChromeView& view) {
+    GraphPanelChrome chrome = panelHeader(title, laneLabel, settings);
     chrome.tags.push_back({displayFrequency(view.frequencyMin, view.factor) + QStringLiteral(" - ") +
                                displayFrequency(view.frequencyMax, view.factor),
                            TagKind::Small});
@@ -83,12 +94,7 @@ GraphPanelChrome spectrogramChrome(const QString& title, const QString& laneLabe
 GraphPanelChrome oscillogramChrome(const QString& title, const QString& laneLabel,
                                    const AppliedSettings& settings, bool darkTheme,
                                    const GraphChromeView& view) {
-    GraphPanelChrome chrome;
-    chrome.title = title;
-    chrome.tags.push_back({laneLabel, TagKind::Channel});
-    for (Tag& tag : spectralTags(settings.spectral)) {
-        chrome.tags.push_back(std::move(tag));
-    }
+    GraphPanelChrome chrome = panelHeader(title, laneLabel, settings);
     chrome.tags.push_back({displayTime(view.viewStart, view.factor) + QStringLiteral(" - ") +
                                displayTime(view.visibleEnd, view.factor),
                            TagKind::Small});
