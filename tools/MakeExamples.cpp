@@ -118,9 +118,11 @@ std::vector<float> synthesise() {
             addCall(mix, pass, onset, random.between(pass.minLength, pass.maxLength), amplitude);
         }
     }
+    // A quiet detector's hiss: about −100 dB per bin at N = 512, so the background stays near the
+    // weakest colour of the default palette and the calls stand out as they do in field recordings.
     std::vector<float> samples(frameCount);
     for (std::size_t i = 0; i < frameCount; ++i) {
-        samples[i] = static_cast<float>(mix[i] + 0.004 * random.gaussian());
+        samples[i] = static_cast<float>(mix[i] + 0.0003 * random.gaussian());
     }
     return samples;
 }

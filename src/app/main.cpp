@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
     kolibra::SettingsModel settings(store);
 
     kolibra::MainWindow window(settings, files);
+    window.showIconWhenRead(host.readAppIcon());
     window.setExampleRecording(kolibra::exampleRecordingPath(QStringLiteral("bats-384k.wav")));
     window.show();
     if (!arguments.file.isEmpty()) {

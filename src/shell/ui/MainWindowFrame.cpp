@@ -1,7 +1,5 @@
 #include "shell/ui/MainWindowFrame.h"
 
-#include "host/HostClient.h"
-
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -25,22 +23,24 @@ QStringList localPaths(const QMimeData* mime) {
 
 } // namespace
 
-MainWindowFrame::MainWindowFrame(HostClient& host, QWidget* parent) : QMainWindow(parent) {
+MainWindowFrame::MainWindowFrame(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Kolibra (1.3.0)"));
     resize(initialSize);
     setMinimumSize(minimumSize);
     setAcceptDrops(true);
-    // The icon comes from the host like every other program file; without it the platform's stays.
+}
+
+void MainWindowFrame::showIconWhenRead(QFuture<Result<QByteArray>> icon) {
     // Answers arrive on the UI thread; the window may be gone by then (Qt 6.4 asserts on a destroyed
     // continuation context, hence the guard instead of one).
-    host.readAppIcon().then(QtFuture::Launch::Sync,
-                            [self = QPointer<MainWindowFrame>(this)](const Result<QByteArray>& icon) {
-                                QPixmap pixmap;
-                                if (self && icon.ok() && pixmap.loadFromData(icon.value(), "PNG")) {
-                                    self->setWindowIcon(QIcon(pixmap));
-                                }
-                            });
+    icon.then(QtFuture::Launch::Sync,
+              [self = QPointer<MainWindowFrame>(this)](const Result<QByteArray>& png) {
+                  QPixmap pixmap;
+                  if (self && png.ok() && pixmap.loadFromData(png.value(), "PNG")) {
+                      self->setWindowIcon(QIcon(pixmap));
+                  }
+              });
 }
 
 void MainWindowFrame::dragEnterEvent(QDragEnterEvent* event) {

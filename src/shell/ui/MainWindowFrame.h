@@ -1,12 +1,14 @@
 #pragma once
 
+#include "host/Result.h"
+
+#include <QByteArray>
+#include <QFuture>
 #include <QMainWindow>
 #include <QPointF>
 #include <QStringList>
 
 namespace kolibra {
-
-class HostClient;
 
 /**
  * The main window, labelled "main": its size rules, its title and icon, and the files dropped on it.
@@ -19,11 +21,10 @@ public:
     static constexpr QSize initialSize{1440, 900};
     static constexpr QSize minimumSize{980, 640};
 
-    explicit MainWindowFrame(HostClient& host, QWidget* parent = nullptr);
+    explicit MainWindowFrame(QWidget* parent = nullptr);
 
-    /** The recording named on the command line, to be opened once the window shows. */
-    void setStartupFile(const QString& path) { m_startupFile = path; }
-    const QString& startupFile() const { return m_startupFile; }
+    /** Shows the program's icon once the host has read it (a PNG); without it the platform's stays. */
+    void showIconWhenRead(QFuture<Result<QByteArray>> icon);
 
 signals:
     /** Files dropped on the window, with their full paths and the drop position in window coordinates. */
@@ -33,9 +34,6 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-
-private:
-    QString m_startupFile;
 };
 
 } // namespace kolibra

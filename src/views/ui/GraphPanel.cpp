@@ -134,7 +134,7 @@ void GraphPanel::setChrome(GraphPanelChrome chrome) {
 }
 
 QRect GraphPanel::boxRect() const {
-    const int left = kAxisColumnWidth + kAxisGap + 1;
+    const int left = kLabelOverhang + kAxisColumnWidth + kAxisGap + 1;
     const int top = kHeaderHeight + 1;
     const int width = std::max(1, this->width() - left - 1);
     const int height = std::max(1, this->height() - top - 1 - kTimeAxisHeight);
@@ -152,7 +152,7 @@ void GraphPanel::setOverlayPainter(OverlayPainter painter) {
 }
 
 QSize GraphPanel::minimumSizeHint() const {
-    return {kAxisColumnWidth + kAxisGap + 40, kHeaderHeight + kTimeAxisHeight + 24};
+    return {kLabelOverhang + kAxisColumnWidth + kAxisGap + 40, kHeaderHeight + kTimeAxisHeight + 24};
 }
 
 void GraphPanel::setRenderFunction(RenderFunction render, std::shared_ptr<const void> owner) {
@@ -201,8 +201,8 @@ void GraphPanel::paintHeader(QPainter& painter) const {
     titleFont.setCapitalization(QFont::AllUppercase);
     painter.setFont(titleFont);
     painter.setPen(colors.title);
-    painter.drawText(QRectF(0, kHeaderCentre - 8, width() / 2.0, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                     m_chrome.title);
+    painter.drawText(QRectF(kLabelOverhang, kHeaderCentre - 8, width() / 2.0, 16),
+                     Qt::AlignLeft | Qt::AlignVCenter, m_chrome.title);
 
     const double leftmost = paintTags(painter, m_chrome, width() - 1, colors);
     if (m_chrome.amplitudeScale) {
@@ -219,8 +219,9 @@ void GraphPanel::paintAxes(QPainter& painter, const QRectF& box) const {
     for (const auto& label : m_chrome.verticalAxis) {
         const double y = box.top() + label.position / 100 * box.height();
         painter.fillRect(QRectF(box.left() - 4, y - 0.5, 8, 1), colors.mark);
-        painter.drawText(QRectF(0, y - metrics.height() / 2, kAxisColumnWidth, metrics.height()),
-                         Qt::AlignRight | Qt::AlignVCenter, label.text);
+        painter.drawText(
+            QRectF(0, y - metrics.height() / 2, kLabelOverhang + kAxisColumnWidth, metrics.height()),
+            Qt::AlignRight | Qt::AlignVCenter, label.text);
     }
     for (const auto& label : m_chrome.timeAxis) {
         const double x = box.left() + label.position * box.width();

@@ -28,6 +28,8 @@ public:
     using OverlayPainter = std::function<void(QPainter& painter, const QRectF& box)>;
 
     static constexpr int kHeaderHeight = 36;
+    /** Room left of the axis column that long frequency labels ("150.00 kHz") may run into. */
+    static constexpr int kLabelOverhang = 14;
     static constexpr int kAxisColumnWidth = 45;
     static constexpr int kAxisGap = 8;
     static constexpr int kTimeAxisHeight = 22;

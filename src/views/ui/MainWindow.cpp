@@ -20,13 +20,10 @@
 #include "views/ui/OverviewNavigator.h"
 #include "views/ui/SpectrogramPanel.h"
 
-#include <QApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QKeyEvent>
+#include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleFactory>
@@ -67,30 +64,37 @@ QString styleSheetFor(bool dark) {
 } // namespace
 
 MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, QWidget* parent)
-    : QMainWindow(parent), m_settings(settings), m_files(files), m_translator(settings.applied().language),
-      m_colorScheme(new ColorSchemeWatcher(this)), m_view(this), m_loader(files, *this, this),
-      m_windowLoader(*this, this), m_spectrogram(spectrogramComputer(m_engine), m_engine.workerCount(), this),
+    : MainWindowFrame(parent), m_settings(settings), m_files(files),
+      m_translator(settings.applied().language), m_colorScheme(new ColorSchemeWatcher(this)), m_view(this),
+      m_loader(files, *this, this), m_windowLoader(*this, this),
+      m_spectrogram(spectrogramComputer(m_engine), m_engine.workerCount(), this),
       m_stack(new QStackedWidget(this)), m_welcome(new WelcomeScreen(m_stack)), m_fileInfo(new QLabel),
       m_graphs(new GraphArea), m_navigator(new OverviewNavigator(m_view)),
       m_measurementBar(new MeasurementBar(m_view, m_translator)), m_status(nullptr), m_tooltip(nullptr),
       m_interaction(new GraphInteraction(m_view, this)) {
-    setWindowTitle(QStringLiteral("Kolibra (%1)").arg(QApplication::applicationVersion()));
-    resize(1440, 900);
-    setMinimumSize(980, 640);
-    setAcceptDrops(true);
+    connect(this, &MainWindowFrame::filesDropped, this,
+            [this](const QStringList& paths) { openDroppedPaths(paths); });
 
     auto* workspace = new QWidget(m_stack);
     workspace->setObjectName(QStringLiteral("workspace"));
     auto* layout = new QVBoxLayout(workspace);
-    layout->setContentsMargins(14, 8, 14, 10);
+    // The graphs reach the window's left edge: their panels keep that margin themselves, for the
+    // frequency labels that are wider than the axis column.
+    layout->setContentsMargins(0, 8, 14, 10);
     layout->setSpacing(8);
+    const auto indented = [](QWidget* widget) {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(GraphPanel::kLabelOverhang, 0, 0, 0);
+        row->addWidget(widget);
+        return row;
+    };
     m_fileInfo->setObjectName(QStringLiteral("fileInfo"));
     m_measurementBar->setObjectName(QStringLiteral("measurementBar"));
     m_measurementBar->setAttribute(Qt::WA_StyledBackground);
-    layout->addWidget(m_fileInfo);
+    layout->addLayout(indented(m_fileInfo));
     layout->addWidget(m_graphs, 1);
-    layout->addWidget(m_navigator);
-    layout->addWidget(m_measurementBar);
+    layout->addLayout(indented(m_navigator));
+    layout->addLayout(indented(m_measurementBar));
     m_stack->addWidget(m_welcome);
     m_stack->addWidget(workspace);
     setCentralWidget(m_stack);
@@ -449,21 +453,6 @@ void MainWindow::runWindowLoader() {
 
 // Files from outside: drops and keys.
 
-void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) {
-        event->acceptProposedAction();
-    }
-}
-
-void MainWindow::dropEvent(QDropEvent* event) {
-    QStringList paths;
-    for (const QUrl& url : event->mimeData()->urls()) {
-        paths << (url.isLocalFile() ? url.toLocalFile() : url.toString());
-    }
-    event->acceptProposedAction();
-    openDroppedPaths(paths);
-}
-
 void MainWindow::openDroppedPaths(const QStringList& paths) {
     if (m_loader.openDroppedPaths(paths)) {
         raise();
@@ -473,7 +462,7 @@ void MainWindow::openDroppedPaths(const QStringList& paths) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || !isActiveWindow()) {
-        return QMainWindow::eventFilter(watched, event);
+        return MainWindowFrame::eventFilter(watched, event);
     }
     auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
@@ -483,7 +472,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     const std::optional<ViewCommand> command = viewCommandForKey(key->key(), modifiers);
     if (!command || m_sequence.path.isEmpty()) {
-        return QMainWindow::eventFilter(watched, event);
+        return MainWindowFrame::eventFilter(watched, event);
     }
     switch (*command) {
     case ViewCommand::ZoomIn:

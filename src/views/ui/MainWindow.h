@@ -5,11 +5,11 @@
 #include "audio/SequenceLoader.h"
 #include "audio/TimelineReading.h"
 #include "shell/Translator.h"
+#include "shell/ui/MainWindowFrame.h"
 #include "views/ProgressiveSpectrogram.h"
 #include "views/SpectralEngine.h"
 #include "views/ViewState.h"
 
-#include <QMainWindow>
 #include <QTimer>
 #include <optional>
 
@@ -32,7 +32,7 @@ class WelcomeScreen;
  * overview navigator and the measurement bar, and the status notice. It holds the open sequence and
  * wires the loader, the view state, the spectrogram runs and the panels together.
  */
-class MainWindow : public QMainWindow, public LoadTarget {
+class MainWindow : public MainWindowFrame, public LoadTarget {
     Q_OBJECT
 
 public:
@@ -68,8 +68,6 @@ signals:
     void busyChanged(bool busy);
 
 protected:
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

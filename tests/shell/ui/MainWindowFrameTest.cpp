@@ -24,7 +24,7 @@ protected:
     NoBrowser urls;
     CommandBridge bridge{dialogs, urls, UpdateConfig::defaults()};
     HostClient host{bridge};
-    MainWindowFrame window{host};
+    MainWindowFrame window;
 };
 
 TEST_F(MainWindowFrameTest, LabelTitleSizesAndIcon) {
@@ -35,6 +35,7 @@ TEST_F(MainWindowFrameTest, LabelTitleSizesAndIcon) {
     window.resize(500, 300);
     EXPECT_EQ(window.size(), QSize(980, 640)); // cannot be made smaller
     // The icon arrives from the host's read_app_icon.
+    window.showIconWhenRead(host.readAppIcon());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.windowIcon().isNull(); }, 10000));
     EXPECT_EQ(window.windowIcon().availableSizes().value(0), QSize(128, 128));
 }

@@ -29,7 +29,7 @@ public:
 
 // Resizes the panel so that its box gets the given size.
 void sizeBox(GraphPanel& panel, QSize box) {
-    panel.resize(box.width() + GraphPanel::kAxisColumnWidth + GraphPanel::kAxisGap + 2,
+    panel.resize(box.width() + GraphPanel::kLabelOverhang + GraphPanel::kAxisColumnWidth + GraphPanel::kAxisGap + 2,
                  box.height() + GraphPanel::kHeaderHeight + GraphPanel::kTimeAxisHeight + 2);
     ASSERT_EQ(panel.boxRect().size(), box);
 }

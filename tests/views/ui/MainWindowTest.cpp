@@ -8,6 +8,8 @@
 #include "views/ui/GraphArea.h"
 #include "views/ui/SpectrogramPanel.h"
 
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -109,6 +111,18 @@ TEST_F(MainWindowTest, DropsOpenWavFilesAndExplainOtherFiles) {
     ASSERT_EQ(files.metadataCalls.size(), 1u);
     EXPECT_EQ(files.metadataCalls[0].path, QStringLiteral("/rec/Bat.WAV"));
     EXPECT_EQ(window.statusNotice().shownText(), QStringLiteral("Loading WAV file..."));
+}
+
+TEST_F(MainWindowTest, AFileDroppedOnTheWindowOpens) {
+    EXPECT_EQ(window.objectName(), QStringLiteral("main"));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/rec/night 2/Bat.wav"))});
+    QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    ASSERT_EQ(files.metadataCalls.size(), 1u);
+    EXPECT_EQ(files.metadataCalls[0].path, QStringLiteral("/rec/night 2/Bat.wav"));
 }
 
 } // namespace
