@@ -29,6 +29,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -215,20 +216,25 @@ QString g_shortPath;
 QString g_longPath;
 std::map<std::string, Figures> g_figures;
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 void BM_OpenAndShow(benchmark::State& state, bool longFile, double position, const char* name) {
-    Figures sum;
-    int runs = 0;
+    std::vector<double> first;
+    std::vector<double> whole;
     for (auto _ : state) {
         Session session; // fresh caches every time
         const Figures f = openAndShow(session, longFile ? g_longPath : g_shortPath, position);
         state.SetIterationTime(f.firstMs / 1000);
-        sum.firstMs += f.firstMs;
-        sum.wholeMs += f.wholeMs;
-        ++runs;
+        first.push_back(f.firstMs);
+        whole.push_back(f.wholeMs);
     }
-    g_figures[name] = {sum.firstMs / runs, sum.wholeMs / runs};
-    state.counters["first_tile_ms"] = sum.firstMs / runs;
-    state.counters["whole_view_ms"] = sum.wholeMs / runs;
+    // Medians: a run that the scheduler happened to delay says nothing about the file's length.
+    g_figures[name] = {median(first), median(whole)};
+    state.counters["first_tile_ms"] = g_figures[name].firstMs;
+    state.counters["whole_view_ms"] = g_figures[name].wholeMs;
 }
 
 void BM_Scroll(benchmark::State& state) {
@@ -277,22 +283,29 @@ int main(int argc, char** argv) {
     g_longPath = dir.filePath(QStringLiteral("long-384000-1-16.wav"));
     writeRecording(g_shortPath, qint64(kRate) * 5);
     writeRecording(g_longPath, qint64(kRate) * 600);
+    {
+        // Costs paid once per process (transform plans, the files' first trip through the page cache)
+        // are not the file's length: pay them before anything is measured.
+        Session warmUp;
+        openAndShow(warmUp, g_shortPath, 0.5);
+        openAndShow(warmUp, g_longPath, 0.5);
+    }
 
     benchmark::RegisterBenchmark("open/short/start", BM_OpenAndShow, false, 0.0, "short-start")
         ->UseManualTime()
-        ->Iterations(3)
+        ->Iterations(7)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("open/short/middle", BM_OpenAndShow, false, 0.5, "short-middle")
         ->UseManualTime()
-        ->Iterations(3)
+        ->Iterations(7)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("open/long/start", BM_OpenAndShow, true, 0.0, "long-start")
         ->UseManualTime()
-        ->Iterations(3)
+        ->Iterations(7)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("open/long/middle", BM_OpenAndShow, true, 0.5, "long-middle")
         ->UseManualTime()
-        ->Iterations(3)
+        ->Iterations(7)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("scroll/long", BM_Scroll)
         ->UseManualTime()

@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 #include <algorithm>
+#include <utility>
 
 namespace kolibra {
 
@@ -72,6 +73,7 @@ void ProgressiveSpectrogram::runNext(const std::shared_ptr<Run>& run) {
     while (isCurrent(*run) && run->nextTask < run->plan.tasks.size()) {
         const TileTask task = run->plan.tasks[run->nextTask++];
         QFuture<FramesPtr> tile = computeTile(*run, task);
+        readAhead(*run);
         if (!tile.isFinished()) {
             whenSettled(
                 tile, this,
@@ -92,15 +94,42 @@ void ProgressiveSpectrogram::runNext(const std::shared_ptr<Run>& run) {
     }
 }
 
+namespace {
+
+/** The samples a progressive tile reads: its own range and one FFT length each side. */
+std::pair<qint64, qint64> tileAudioRange(const SpectrogramInputs& inputs, qint64 sourceTotal,
+                                         const TileTask& task) {
+    const qint64 n = inputs.fftSize;
+    const qint64 from = std::max<qint64>(0, task.span.startSample - n);
+    const qint64 to = std::min(sourceTotal, task.span.endSample + n);
+    return {from, to - from};
+}
+
+TileRequest describeTile(const SpectrogramInputs& in, double overlap, const TileTask& task) {
+    const SpectrogramLane& lane = in.lanes[std::size_t(task.lane)];
+    TileRequest request;
+    request.channel = lane.channel;
+    request.startSample = task.span.startSample;
+    request.endSample = task.span.endSample;
+    request.fftSize = in.fftSize;
+    request.overlap = overlap;
+    request.windowKind = in.windowKind;
+    return request;
+}
+
+QString progressiveSourceKey(const SpectrogramInputs& in, int channel) {
+    return QStringLiteral("%1:%2:%3").arg(in.audioSourceKey).arg(channel).arg(in.totalSamples);
+}
+
+} // namespace
+
 QFuture<FramesPtr> ProgressiveSpectrogram::computeTile(const Run& run, const TileTask& task) {
     if (!run.plan.progressive) {
         return lookUpTile(run, task, nullptr);
     }
-    const qint64 n = run.inputs.fftSize;
-    const qint64 from = std::max<qint64>(0, task.span.startSample - n);
-    const qint64 to = std::min(run.plan.sourceTotal, task.span.endSample + n);
+    const auto [from, count] = tileAudioRange(run.inputs, run.plan.sourceTotal, task);
     QFuture<RangeResult> audio =
-        m_audioReader.readCachedSpectrogramAudioRange(run.inputs.audioSourceKey, from, to - from);
+        m_audioReader.readCachedSpectrogramAudioRange(run.inputs.audioSourceKey, from, count);
     if (audio.isFinished()) {
         // Failures of a ready read come back through the future returned below.
         try {
@@ -129,24 +158,36 @@ QFuture<FramesPtr> ProgressiveSpectrogram::computeTile(const Run& run, const Til
     return answer;
 }
 
+void ProgressiveSpectrogram::readAhead(const Run& run) {
+    // The host reads one range at a time while the workers compute: asking now for the audio of the
+    // tiles the runners take next lets those reads overlap the computations before them.
+    if (!run.plan.progressive) {
+        return;
+    }
+    const std::size_t end = std::min(run.plan.tasks.size(), run.nextTask + std::size_t(m_runners));
+    for (std::size_t i = run.nextTask; i < end; ++i) {
+        const TileTask& task = run.plan.tasks[i];
+        TileRequest request = describeTile(run.inputs, run.plan.overlap, task);
+        request.sourceKey = progressiveSourceKey(run.inputs, request.channel);
+        if (!m_tileCache.contains(request)) {
+            const auto [from, count] = tileAudioRange(run.inputs, run.plan.sourceTotal, task);
+            // The read lands in the reader's cache; a failure shows when the tile itself asks again.
+            m_audioReader.readCachedSpectrogramAudioRange(run.inputs.audioSourceKey, from, count);
+        }
+    }
+}
+
 QFuture<FramesPtr> ProgressiveSpectrogram::lookUpTile(const Run& run, const TileTask& task,
                                                       const RangeResult* audio) {
     const SpectrogramInputs& in = run.inputs;
     const SpectrogramLane& lane = in.lanes[std::size_t(task.lane)];
-    TileRequest request;
-    request.channel = lane.channel;
-    request.startSample = task.span.startSample;
-    request.endSample = task.span.endSample;
-    request.fftSize = in.fftSize;
-    request.overlap = run.plan.overlap;
-    request.windowKind = in.windowKind;
+    TileRequest request = describeTile(in, run.plan.overlap, task);
     if (audio) {
         if (std::size_t(lane.channel) >= audio->channels.size()) {
             return QtFuture::makeReadyFuture(
                 FramesPtr()); // no samples for this channel: the tile stays missing
         }
-        request.sourceKey =
-            QStringLiteral("%1:%2:%3").arg(in.audioSourceKey).arg(lane.channel).arg(in.totalSamples);
+        request.sourceKey = progressiveSourceKey(in, lane.channel);
         request.samples = audio->channels[std::size_t(lane.channel)];
         request.channelStartSample = audio->startSample;
     } else {

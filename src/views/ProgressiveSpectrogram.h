@@ -56,6 +56,7 @@ private:
     void startRun(SpectrogramInputs inputs, AudioRangeReader readAudioRange);
     void runNext(const std::shared_ptr<Run>& run);
     QFuture<FramesPtr> computeTile(const Run& run, const TileTask& task);
+    void readAhead(const Run& run);
     QFuture<FramesPtr> lookUpTile(const Run& run, const TileTask& task, const RangeResult* audio);
     void publishTile(const Run& run, const TileTask& task, const FramesPtr& frames);
     void fail(const std::shared_ptr<Run>& run, std::exception_ptr error);

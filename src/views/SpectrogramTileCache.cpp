@@ -22,19 +22,26 @@ SpectrogramTileCache::SpectrogramTileCache(SpectrogramComputer compute, QObject*
 QString SpectrogramTileCache::tileKey(const TileRequest& r) {
     // The audio window's tiles carry the timeline id besides the audio version: the version starts
     // again at 0 when a sequence is closed, the id never repeats.
-    const QString source = !r.sourceKey.isEmpty()
-                               ? r.sourceKey
-                               : QStringLiteral("%1@%2").arg(r.audioIdentity).arg(r.audioVersion);
+    // A progressive tile's audio follows from its source and its own range, so its key leaves out
+    // where the read began: a tile can be looked up before its audio has been read.
+    const bool progressive = !r.sourceKey.isEmpty();
+    const QString source =
+        progressive ? r.sourceKey : QStringLiteral("%1@%2").arg(r.audioIdentity).arg(r.audioVersion);
     return QStringList{source,
                        QString::number(r.channel),
-                       QString::number(r.channelStartSample),
-                       QString::number(r.samples.size()),
+                       progressive ? QString() : QString::number(r.channelStartSample),
+                       progressive ? QString() : QString::number(r.samples.size()),
                        QString::number(r.startSample),
                        QString::number(r.endSample),
                        QString::number(r.fftSize),
                        QString::number(r.overlap, 'g', QLocale::FloatingPointShortest),
                        r.windowKind}
         .join(u':');
+}
+
+bool SpectrogramTileCache::contains(const TileRequest& request) const {
+    const QString key = tileKey(request);
+    return std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.key == key; });
 }
 
 QFuture<FramesPtr> SpectrogramTileCache::getSpectrogram(const TileRequest& request) {

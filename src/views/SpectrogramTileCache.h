@@ -57,6 +57,8 @@ public:
 
     /** The tile's frames from the cache, or from a computation shared with other waiters. */
     QFuture<FramesPtr> getSpectrogram(const TileRequest& request);
+    /** Whether the tile is cached or computing, without touching its place in the order. */
+    bool contains(const TileRequest& request) const;
     void clear();
 
     int size() const { return int(m_entries.size()); }

@@ -3,6 +3,7 @@
 #include "FakeSpectrogramEngine.h"
 
 #include <QCoreApplication>
+#include <QPromise>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -117,6 +118,52 @@ TEST(ProgressiveSpectrogram, ReturningToAViewUsesOnlyTheCaches) {
     kolibra::test::pump();
     ASSERT_EQ(engine.jobs.size(), jobs + 1);
     EXPECT_EQ(engine.jobs.back().startSample, 672000);
+}
+
+TEST(ProgressiveSpectrogram, TheNextTilesAudioIsReadWhileATileComputes) {
+    FakeSpectrogramEngine engine;
+    LongFile file;
+    std::vector<std::pair<qint64, std::shared_ptr<QPromise<RangeResult>>>> pending;
+    const AudioRangeReader slowSource = [&](qint64 start, qint64 count) {
+        EXPECT_EQ(count, 96000 + 1024);
+        auto promise = std::make_shared<QPromise<RangeResult>>();
+        promise->start();
+        pending.emplace_back(start, promise); // answered later, as the host would
+        return promise->future();
+    };
+    const auto answer = [&](std::size_t i) {
+        RangeResult r;
+        r.channels.push_back(SampleArray::zeros(96000 + 1024));
+        r.startSample = pending[i].first;
+        r.sampleCount = 96000 + 1024;
+        pending[i].second->addResult(r);
+        pending[i].second->finish();
+        kolibra::test::pump();
+    };
+
+    ProgressiveSpectrogram spectrogram(engine.computer(), 1);
+    spectrogram.setInputs(file.inputs(10, 1), slowSource);
+    kolibra::test::pump();
+    // One runner, yet the second tile's audio is already asked for.
+    ASSERT_EQ(pending.size(), 2u);
+    EXPECT_EQ(pending[0].first, 384000 - 512);
+    EXPECT_EQ(pending[1].first, 480000 - 512);
+    EXPECT_TRUE(engine.jobs.empty());
+
+    answer(0);
+    answer(1);
+    ASSERT_EQ(engine.jobs.size(), 1u);
+    EXPECT_EQ(pending.size(), 2u);
+    engine.finish(0);
+    // The second tile's audio was there: its computation starts at once, and the third tile's read
+    // goes out as the second tile is taken.
+    ASSERT_EQ(engine.jobs.size(), 2u);
+    EXPECT_EQ(engine.jobs[1].startSample, 480000);
+    ASSERT_EQ(pending.size(), 3u);
+    EXPECT_EQ(pending[2].first, 576000 - 512);
+    answer(2);
+    engine.finishAll();
+    EXPECT_EQ(starts(spectrogram.spectrograms()[0]), (std::vector<qint64>{384000, 480000, 576000}));
 }
 
 TEST(ProgressiveSpectrogram, SameKeyStartsNoRunAndSettingsComputeNewTiles) {
