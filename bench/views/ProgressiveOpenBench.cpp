@@ -169,7 +169,7 @@ struct Session {
         runUntil([&] { return read.isFinished(); });
         const RangeResult audio = read.result();
         QFuture<SpectrogramFrames> frames =
-            engine.computeSpectrogramSegment(audio.channels.front().span(), audio.startSample, startSample,
+            engine.computeSpectrogramSegment(audio.channels.front(), audio.startSample, startSample,
                                              startSample + tile, kFftSize, overlap, in.windowKind);
         runUntil([&] { return frames.isFinished(); });
         return double(timer.nsecsElapsed()) / 1e6;

@@ -50,7 +50,7 @@ void engine(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
     const double overlap = static_cast<double>(state.range(1));
     SpectrogramRequest request;
-    request.samples = input();
+    request.samples = SampleArray(input());
     request.endSample = static_cast<std::int64_t>(request.samples.size());
     request.fftSize = size;
     request.overlap = overlap;
@@ -104,7 +104,7 @@ void fftwOnly(benchmark::State& state) {
 }
 
 // A long range cut into tile-sized jobs, submitted at once; timed until the last result arrives.
-double poolSeconds(const std::vector<float>& channel, int workers) {
+double poolSeconds(const SampleArray& channel, int workers) {
     SpectralEngine pool(workers);
     const std::int64_t job = 1 << 16;
     const auto start = std::chrono::steady_clock::now();
@@ -160,17 +160,18 @@ void summarise(const Collector& collector) {
                         fast, slow, slow / fast, fft, fast - fft, (fast - fft) / fft);
         }
     }
-    // Alternated and the best of three kept: the first runs also pay for planning and for the
-    // first touch of the memory that the jobs' buffers reuse later.
-    const std::vector<float> channel = noise(std::size_t{1} << 23);
+    // Alternated and the best of five kept: the first runs also pay for planning and for the
+    // first touch of the memory that the jobs' buffers reuse later. A range long enough to take a
+    // few hundred milliseconds keeps the scheduler's hiccups small beside it.
+    const SampleArray channel(noise(std::size_t{1} << 25));
     double one = std::numeric_limits<double>::infinity();
     double two = one;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
         one = std::min(one, poolSeconds(channel, 1));
         two = std::min(two, poolSeconds(channel, 2));
     }
-    std::printf("\npool, N = 512, 75 %%, 8,388,608 samples in 128 jobs: 1 worker %.3f s, 2 workers %.3f s, "
-                "speed-up %.2fx\n",
+    std::printf("\npool, N = 512, 75 %%, 33,554,432 samples in 512 jobs: 1 worker %.3f s, 2 workers %.3f s, "
+                "speed-up %.2fx (goal >= 1.6)\n",
                 one, two, one / two);
 }
 

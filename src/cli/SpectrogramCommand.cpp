@@ -3,10 +3,12 @@
 #include "host/SampleRangeReader.h"
 #include "host/WavHeaderReader.h"
 #include "shell/SettingsConstants.h"
+#include "views/AllocatorTuning.h"
 #include "views/SpectrogramComputation.h"
 #include "views/SpectrogramPalette.h"
 #include "views/SpectrogramRenderer.h"
 #include "views/SpectrogramTiling.h"
+#include "views/SpectrumTransform.h"
 
 #include <QFile>
 #include <QImage>
@@ -20,7 +22,6 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <malloc.h>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -166,29 +167,36 @@ std::optional<Options> parseOptions(Arguments arguments, QString& problem) {
     return options;
 }
 
-// Appends one channel of [start, start + count) to `samples`, read in pieces no larger than a range
-// answer allows.
-std::optional<QString> readChannel(SampleRangeReader& reader, const QString& path, int channel,
-                                   std::uint64_t start, std::uint64_t count, std::vector<float>& samples) {
+// One channel of [start, start + count), read in pieces no larger than a range answer allows. A
+// range that fits one answer is shown in place, without a copy.
+Result<SampleArray> readChannel(SampleRangeReader& reader, const QString& path, int channel,
+                                std::uint64_t start, std::uint64_t count) {
+    std::vector<float> joined;
     std::uint64_t done = 0;
     while (done < count) {
         const std::uint64_t piece = std::min<std::uint64_t>(SampleRangeReader::maxSampleCount, count - done);
         auto bytes = reader.read(path, start + done, piece);
         if (!bytes) {
-            return bytes.error();
+            return Failure{bytes.error()};
         }
-        const auto response = SampleRangeResponse::decode(std::move(*bytes));
+        auto response = SampleRangeResponse::decode(std::move(*bytes));
         if (!response) {
-            return response.error();
+            return Failure{response.error()};
         }
-        if (response->sampleCount() == 0) {
+        const std::uint64_t got = response->sampleCount();
+        if (done == 0 && got >= count) {
+            auto owner = std::make_shared<const SampleRangeResponse>(std::move(*response));
+            const auto values = owner->channel(std::size_t(channel));
+            return SampleArray(owner, values.data(), qsizetype(values.size()));
+        }
+        if (got == 0) {
             break;
         }
         const auto values = response->channel(std::size_t(channel));
-        samples.insert(samples.end(), values.begin(), values.end());
-        done += response->sampleCount();
+        joined.insert(joined.end(), values.begin(), values.end());
+        done += got;
     }
-    return std::nullopt;
+    return SampleArray(std::move(joined));
 }
 
 struct FinishedTile {
@@ -230,7 +238,6 @@ public:
 private:
     void work() {
         SampleRangeReader reader; // one per thread
-        // The request is reused from tile to tile so that its sample buffer is allocated once.
         SpectrogramRequest request;
         request.fftSize = m_options.fftSize;
         request.overlap = m_overlap;
@@ -243,15 +250,15 @@ private:
             // segment the window's progressive source reads and cuts for the same tile.
             const qint64 from = std::max<qint64>(0, span.startSample - n);
             const qint64 to = std::min(m_total, span.endSample + n);
-            request.samples.clear();
             request.segmentStartSample = from;
             request.startSample = span.startSample;
             request.endSample = span.endSample;
-            const auto error = readChannel(reader, m_options.file, m_options.channel, std::uint64_t(from),
-                                           std::uint64_t(to - from), request.samples);
-            if (error) {
-                result.error = *error;
+            auto samples = readChannel(reader, m_options.file, m_options.channel, std::uint64_t(from),
+                                       std::uint64_t(to - from));
+            if (!samples.ok()) {
+                result.error = samples.error();
             } else {
+                request.samples = samples.value();
                 result.frames = computeSpectrogramFrames(request);
             }
             const std::lock_guard lock(m_mutex);
@@ -299,10 +306,8 @@ int runSpectrogram(Arguments arguments) {
         return usageStatus;
     }
     const Options& options = *parsed;
-    // Every tile allocates its frame block afresh; keep freed blocks in the heap for the next tile
-    // instead of mapping new pages each time.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    keepLargeBlocksInHeap();
+    SpectrumTransform::planQuickly();
     const auto metadata = readWavMetadata(options.file);
     if (!metadata) {
         return fail(metadata.error());
@@ -373,6 +378,9 @@ int runSpectrogram(Arguments arguments) {
     QImageWriter writer(options.output);
     const QByteArray suffix = options.output.section(u'.', -1).toLower().toLatin1();
     writer.setFormat(QImageWriter::supportedImageFormats().contains(suffix) ? suffix : QByteArray("png"));
+    // zlib's fastest level (11 on Qt's scale of 0 to 100): at the default level a noisy spectrogram
+    // takes longer to squeeze than to compute, for a file only a few percent smaller.
+    writer.setCompression(11);
     if (!writer.write(image)) {
         return fail(QStringLiteral("cannot write %1: %2").arg(options.output, writer.errorString()));
     }

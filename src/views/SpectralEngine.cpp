@@ -1,5 +1,6 @@
 #include "views/SpectralEngine.h"
 
+#include "views/AllocatorTuning.h"
 #include "views/SpectrogramComputation.h"
 
 #include <QThread>
@@ -16,6 +17,7 @@ int SpectralEngine::defaultWorkerCount() {
 }
 
 SpectralEngine::SpectralEngine(int spectrogramWorkers, QObject* parent) : QObject(parent) {
+    keepLargeBlocksInHeap();
     const int count = std::max(1, spectrogramWorkers);
     for (int i = 0; i < count; ++i) {
         auto slot = std::make_unique<Slot<SpectrogramFrames>>();
@@ -40,13 +42,10 @@ QFuture<Result> SpectralEngine::dispatch(Slot<Result>& slot, Request request, Co
     slot.worker->post([this, target, id, compute, request = std::move(request)]() mutable {
         try {
             Result result = compute(request);
-            // The sample buffer travels back with the result, to be filled again by a later job.
             QMetaObject::invokeMethod(
                 this,
-                [this, target, id, result = std::move(result),
-                 samples = std::move(request.samples)]() mutable {
+                [target, id, result = std::move(result)]() mutable {
                     target->pending.resolve(id, std::move(result));
-                    recycle(std::move(samples));
                 },
                 Qt::QueuedConnection);
         } catch (...) {
@@ -59,29 +58,11 @@ QFuture<Result> SpectralEngine::dispatch(Slot<Result>& slot, Request request, Co
 }
 
 QFuture<SpectrogramFrames>
-SpectralEngine::computeSpectrogramSegment(std::span<const float> channel, std::int64_t channelStartSample,
+SpectralEngine::computeSpectrogramSegment(const SampleArray& channel, std::int64_t channelStartSample,
                                           std::int64_t startSample, std::int64_t endSample, int fftSize,
                                           double overlap, const QString& windowKind) {
-    std::vector<float> buffer;
-    if (!m_spareSamples.empty()) {
-        buffer = std::move(m_spareSamples.back());
-        m_spareSamples.pop_back();
-        m_spareBytes -= buffer.capacity() * sizeof(float);
-    }
     return submitSpectrogram(cutSpectrogramSegment(channel, channelStartSample, startSample, endSample,
-                                                   fftSize, overlap, windowKind, std::move(buffer)));
-}
-
-void SpectralEngine::recycle(std::vector<float> buffer) {
-    // Memory the allocator gives back to the system costs a page fault per page when it is
-    // touched again, which for segment copies costs more than their spectra: keep a few buffers.
-    constexpr std::size_t maxSpareBuffers = 16;
-    constexpr std::size_t maxSpareBytes = std::size_t{64} << 20;
-    const std::size_t bytes = buffer.capacity() * sizeof(float);
-    if (bytes == 0 || m_spareSamples.size() >= maxSpareBuffers || m_spareBytes + bytes > maxSpareBytes)
-        return;
-    m_spareBytes += bytes;
-    m_spareSamples.push_back(std::move(buffer));
+                                                   fftSize, overlap, windowKind));
 }
 
 QFuture<SpectrogramFrames> SpectralEngine::submitSpectrogram(SpectrogramRequest request) {

@@ -38,9 +38,10 @@ public:
 
     /**
      * Frames of [startSample, endSample) of one channel array whose first element is the absolute
-     * sample channelStartSample. Only the range widened by fftSize on each side is copied to the job.
+     * sample channelStartSample. The job shares the range widened by fftSize on each side; nothing is
+     * copied.
      */
-    QFuture<SpectrogramFrames> computeSpectrogramSegment(std::span<const float> channel,
+    QFuture<SpectrogramFrames> computeSpectrogramSegment(const SampleArray& channel,
                                                          std::int64_t channelStartSample,
                                                          std::int64_t startSample, std::int64_t endSample,
                                                          int fftSize, double overlap,
@@ -66,15 +67,11 @@ private:
 
     template <typename Result, typename Request, typename Compute>
     QFuture<Result> dispatch(Slot<Result>& slot, Request request, Compute compute);
-    /** Keeps a finished job's sample buffer for the next segment copy, within a memory budget. */
-    void recycle(std::vector<float> buffer);
 
     std::vector<std::unique_ptr<Slot<SpectrogramFrames>>> m_spectrogramSlots;
     Slot<std::vector<PowerSpectrumPoint>> m_powerSlot;
     int m_nextSpectrogramId = 0;
     int m_nextPowerId = 0;
-    std::vector<std::vector<float>> m_spareSamples;
-    std::size_t m_spareBytes = 0;
 };
 
 } // namespace kolibra

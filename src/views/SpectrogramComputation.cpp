@@ -22,18 +22,15 @@ int spectrogramHopSize(int fftSize, double overlap) {
     return hop >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(hop);
 }
 
-SpectrogramRequest cutSpectrogramSegment(std::span<const float> channel, std::int64_t channelStartSample,
+SpectrogramRequest cutSpectrogramSegment(const SampleArray& channel, std::int64_t channelStartSample,
                                          std::int64_t startSample, std::int64_t endSample, int fftSize,
-                                         double overlap, const QString& windowKind,
-                                         std::vector<float> buffer) {
+                                         double overlap, const QString& windowKind) {
     const auto length = static_cast<std::int64_t>(channel.size());
     const std::int64_t from = std::max<std::int64_t>(0, startSample - fftSize - channelStartSample);
     const std::int64_t to = std::min(length, endSample + fftSize - channelStartSample);
     SpectrogramRequest request;
-    request.samples = std::move(buffer);
-    request.samples.clear();
     if (to > from)
-        request.samples.assign(channel.begin() + from, channel.begin() + to);
+        request.samples = channel.mid(from, to - from);
     request.segmentStartSample = channelStartSample + from;
     request.startSample = startSample;
     request.endSample = endSample;

@@ -11,13 +11,12 @@ int spectrogramHopSize(int fftSize, double overlap);
 
 /**
  * Cuts the part of a channel that a job needs, the range widened by one frame length on each
- * side where the channel has samples, into a request (id 0; the engine numbers it). The copy goes
- * into `buffer`, whose memory is reused when it is large enough.
+ * side where the channel has samples, into a request (id 0; the engine numbers it). The request
+ * shares the channel's storage.
  */
-SpectrogramRequest cutSpectrogramSegment(std::span<const float> channel, std::int64_t channelStartSample,
+SpectrogramRequest cutSpectrogramSegment(const SampleArray& channel, std::int64_t channelStartSample,
                                          std::int64_t startSample, std::int64_t endSample, int fftSize,
-                                         double overlap, const QString& windowKind,
-                                         std::vector<float> buffer = {});
+                                         double overlap, const QString& windowKind);
 
 /**
  * The frames of one request: from one frame length before its range to one after, wherever the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/SampleArray.h"
+
 #include <QString>
 #include <cstdint>
 #include <span>
@@ -10,8 +12,8 @@ namespace kolibra {
 /** One spectrogram job: a segment of one channel and the range whose frames are wanted. */
 struct SpectrogramRequest {
     int id = 0;
-    /** The segment; it moves to the worker with the request. */
-    std::vector<float> samples;
+    /** The segment: shared, never copied, and read by the worker. */
+    SampleArray samples;
     /** Absolute sample index of samples[0]. */
     std::int64_t segmentStartSample = 0;
     /** The requested range [startSample, endSample), absolute. */

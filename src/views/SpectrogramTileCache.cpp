@@ -9,7 +9,7 @@
 namespace kolibra {
 
 SpectrogramComputer spectrogramComputer(SpectralEngine& engine) {
-    return [&engine](std::span<const float> channel, qint64 channelStartSample, qint64 startSample,
+    return [&engine](const SampleArray& channel, qint64 channelStartSample, qint64 startSample,
                      qint64 endSample, int fftSize, double overlap, const QString& windowKind) {
         return engine.computeSpectrogramSegment(channel, channelStartSample, startSample, endSample, fftSize,
                                                 overlap, windowKind);
@@ -72,7 +72,7 @@ QFuture<FramesPtr> SpectrogramTileCache::getSpectrogram(const TileRequest& reque
     };
     QFuture<SpectrogramFrames> computation;
     try {
-        computation = m_compute(request.samples.span(), request.channelStartSample, request.startSample,
+        computation = m_compute(request.samples, request.channelStartSample, request.startSample,
                                 request.endSample, request.fftSize, request.overlap, request.windowKind);
     } catch (...) {
         if (const auto entry = entryOf(); entry != m_entries.end()) {

@@ -20,7 +20,7 @@ using FramesPtr = std::shared_ptr<const SpectrogramFrames>;
 
 /** Compute spectrogram segment: (channel, channelStartSample, startSample, endSample, fftSize, overlap,
  * window). */
-using SpectrogramComputer = std::function<QFuture<SpectrogramFrames>(std::span<const float>, qint64, qint64,
+using SpectrogramComputer = std::function<QFuture<SpectrogramFrames>(const SampleArray&, qint64, qint64,
                                                                      qint64, int, double, const QString&)>;
 
 SpectrogramComputer spectrogramComputer(SpectralEngine& engine);

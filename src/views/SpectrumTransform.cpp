@@ -2,6 +2,7 @@
 
 #include "views/DecibelConversion.h"
 
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -11,6 +12,8 @@
 namespace kolibra {
 
 namespace {
+
+std::atomic<unsigned> g_planningEffort = FFTW_MEASURE;
 
 // FFTW's planner is not thread-safe and its plans may be executed from any thread on new arrays
 // with the same alignment (fftw_malloc gives that). So every worker shares one plan per size,
@@ -26,7 +29,7 @@ fftw_plan planForSize(int size) {
         return found->second;
     auto* input = fftw_alloc_real(static_cast<std::size_t>(size));
     auto* output = fftw_alloc_complex(static_cast<std::size_t>(size / 2 + 1));
-    fftw_plan plan = fftw_plan_dft_r2c_1d(size, input, output, FFTW_MEASURE);
+    fftw_plan plan = fftw_plan_dft_r2c_1d(size, input, output, g_planningEffort.load());
     fftw_free(output);
     fftw_free(input);
     if (!plan)
@@ -36,6 +39,10 @@ fftw_plan planForSize(int size) {
 }
 
 } // namespace
+
+void SpectrumTransform::planQuickly() {
+    g_planningEffort = FFTW_ESTIMATE;
+}
 
 bool isPowerOfTwo(int value) {
     return value > 0 && (value & (value - 1)) == 0;

@@ -14,6 +14,13 @@ namespace kolibra {
  */
 class SpectrumTransform {
 public:
+    /**
+     * Plans made from now on are picked by FFTW's estimate instead of by timing candidates: a plan
+     * costs microseconds instead of 80 ms (N = 512) to 300 ms (N = 8192), and transforms are a
+     * little slower. For one-shot tools, where the planning would be most of the run.
+     */
+    static void planQuickly();
+
     /** Throws std::invalid_argument unless fftSize is a power of two. */
     explicit SpectrumTransform(int fftSize);
     ~SpectrumTransform();

@@ -41,8 +41,8 @@ struct FakeSpectrogramEngine {
     }
 
     SpectrogramComputer computer() {
-        return [this](std::span<const float> channel, qint64 channelStart, qint64 start, qint64 end,
-                      int fftSize, double overlap, const QString&) {
+        return [this](const SampleArray& channel, qint64 channelStart, qint64 start, qint64 end, int fftSize,
+                      double overlap, const QString&) {
             auto promise = std::make_shared<QPromise<SpectrogramFrames>>();
             promise->start();
             jobs.push_back({channelStart, qint64(channel.size()), start, end, fftSize, overlap, promise});

@@ -48,7 +48,7 @@ TEST(SpectralEngine, PoolSizeIsHalfTheLogicalProcessors) {
 
 TEST(SpectralEngine, SpectrogramArrivesLaterOnTheCallersThread) {
     SpectralEngine engine(2);
-    const auto channel = noise(20000);
+    const SampleArray channel(noise(20000));
     auto future =
         engine.computeSpectrogramSegment(channel, 1000, 5000, 9000, 512, 75, QStringLiteral("hann"));
     // Results come through the event loop, never inside the call.
@@ -77,7 +77,7 @@ TEST(SpectralEngine, SpectrogramArrivesLaterOnTheCallersThread) {
 // smaller than the next segment, must not leak samples from one job into another.
 TEST(SpectralEngine, LaterJobsGiveTheSameFramesAsFreshOnes) {
     SpectralEngine engine(1);
-    const auto channel = noise(60000);
+    const SampleArray channel(noise(60000));
     const struct {
         std::int64_t start, end;
         int size;
@@ -99,7 +99,7 @@ TEST(SpectralEngine, LaterJobsGiveTheSameFramesAsFreshOnes) {
 
 TEST(SpectralEngine, JobsGoToTheWorkerWithTheFewestPendingLowestFirst) {
     SpectralEngine engine(3);
-    const auto channel = noise(4096);
+    const SampleArray channel(noise(4096));
     std::vector<QFuture<SpectrogramFrames>> futures;
     const std::vector<std::vector<int>> expectedCounts{{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {2, 1, 1}, {2, 2, 1}};
     for (const auto& expected : expectedCounts) {
@@ -118,7 +118,7 @@ TEST(SpectralEngine, JobsGoToTheWorkerWithTheFewestPendingLowestFirst) {
 // run yet; jobs on other workers and jobs sent after the failure are served normally.
 TEST(SpectralEngine, AFailingJobFailsThePendingJobsOfItsWorkerOnly) {
     SpectralEngine engine(2);
-    const auto channel = noise(8192);
+    const SampleArray channel(noise(8192));
     const auto submit = [&](int size) {
         return engine.computeSpectrogramSegment(channel, 0, 0, 8192, size, 50, QStringLiteral("hann"));
     };
@@ -176,7 +176,7 @@ TEST(SpectralEngine, DestroyingTheEngineCancelsWhatIsStillPending) {
     std::vector<QFuture<SpectrogramFrames>> futures;
     {
         SpectralEngine engine(1);
-        const auto channel = noise(200000);
+        const SampleArray channel(noise(200000));
         for (int i = 0; i < 4; ++i)
             futures.push_back(
                 engine.computeSpectrogramSegment(channel, 0, 0, 200000, 64, 90, QStringLiteral("hann")));

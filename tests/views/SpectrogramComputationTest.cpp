@@ -35,7 +35,7 @@ std::vector<double> expectedFrame(const std::vector<float>& samples, std::size_t
 SpectrogramRequest requestOf(std::vector<float> samples, std::int64_t segmentStart, std::int64_t start,
                              std::int64_t end, int size, double overlap, const char* kind = "hann") {
     SpectrogramRequest request;
-    request.samples = std::move(samples);
+    request.samples = SampleArray(std::move(samples));
     request.segmentStartSample = segmentStart;
     request.startSample = start;
     request.endSample = end;
@@ -69,9 +69,10 @@ TEST(SpectrogramComputation, HopSize) {
 }
 
 TEST(SpectrogramComputation, CuttingWidensTheRangeByOneFrameWhereTheChannelHasSamples) {
-    std::vector<float> channel(1000);
-    for (std::size_t i = 0; i < channel.size(); ++i)
-        channel[i] = static_cast<float>(i);
+    std::vector<float> values(1000);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<float>(i);
+    const SampleArray channel(std::move(values));
     const struct {
         const char* what;
         std::int64_t start, end;
@@ -83,12 +84,14 @@ TEST(SpectrogramComputation, CuttingWidensTheRangeByOneFrameWhereTheChannelHasSa
         {"before the beginning", 9000, 9100, 10000, 0},
     };
     for (const auto& c : cases) {
-        // A reused buffer, larger than the segment and full of other samples, holds only the segment.
-        const auto request = cutSpectrogramSegment(channel, 10000, c.start, c.end, 64, 50,
-                                                   QStringLiteral("hann"), std::vector<float>(5000, -7.0f));
+        const auto request =
+            cutSpectrogramSegment(channel, 10000, c.start, c.end, 64, 50, QStringLiteral("hann"));
         EXPECT_EQ(request.segmentStartSample, c.segmentStart) << c.what;
-        ASSERT_EQ(request.samples.size(), c.count) << c.what;
-        for (std::size_t i = 0; i < request.samples.size(); ++i)
+        ASSERT_EQ(request.samples.size(), qsizetype(c.count)) << c.what;
+        if (c.count > 0) { // the job shares the channel's samples instead of copying them
+            EXPECT_EQ(request.samples.data(), channel.data() + (c.segmentStart - 10000)) << c.what;
+        }
+        for (qsizetype i = 0; i < request.samples.size(); ++i)
             ASSERT_EQ(request.samples[i],
                       static_cast<float>(c.segmentStart - 10000 + static_cast<std::int64_t>(i)))
                 << c.what;
