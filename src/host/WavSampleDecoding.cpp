@@ -4,6 +4,14 @@
 #include <cstring>
 #include <vector>
 
+// The decoding loops are built twice on x86-64 GCC, for AVX2 and for the baseline; the loader picks
+// the one the processor supports.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#define KOLIBRA_DECODE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KOLIBRA_DECODE_CLONES
+#endif
+
 namespace kolibra {
 namespace {
 
@@ -61,7 +69,8 @@ constexpr std::size_t bytesOf(SampleEncoding e) {
 
 // Packed mono and stereo get a compile-time stride so the compiler can vectorise the common cases.
 template <SampleEncoding E, bool Wide, std::size_t Channels>
-void decodePacked(const std::uint8_t* frames, std::size_t frameCount, float* const* channelOut) {
+KOLIBRA_DECODE_CLONES void decodePacked(const std::uint8_t* frames, std::size_t frameCount,
+                                        float* const* channelOut) {
     constexpr std::size_t stride = bytesOf(E) * Channels;
     float* first = channelOut[0];
     float* second = channelOut[Channels - 1];
@@ -92,10 +101,72 @@ void decodeAll(const std::uint8_t* frames, std::size_t frameCount, std::size_t b
     }
 }
 
+#if defined(__GNUC__) && !defined(__clang__)
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+using Ints4 = std::int32_t __attribute__((vector_size(16)));
+using Floats4 = float __attribute__((vector_size(16)));
+
+// Four 24-bit samples from the first 12 of 16 readable bytes: each lands in the top three bytes of a
+// 32-bit lane (one byte shuffle), so the lane holds the sample times 256 and converts exactly.
+__attribute__((always_inline)) inline Floats4 decodeFour24(const std::uint8_t* p) {
+    Bytes16 bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    const Bytes16 zero = {};
+    const Bytes16 spread = {16, 0, 1, 2, 16, 3, 4, 5, 16, 6, 7, 8, 16, 9, 10, 11};
+    const auto lanes = reinterpret_cast<Ints4>(__builtin_shuffle(bytes, zero, spread));
+    return __builtin_convertvector(lanes, Floats4) * 0x1p-31F;
+}
+
+// Packed 24-bit mono or stereo, four frames at a time while 16 bytes can be loaded; answers how many
+// frames it decoded, the rest being left to the sample-by-sample path.
+KOLIBRA_DECODE_CLONES std::size_t decodePacked24(const std::uint8_t* frames, std::size_t frameCount,
+                                                 std::size_t channelCount, float* const* channelOut) {
+    if constexpr (std::endian::native != std::endian::little) {
+        return 0;
+    }
+    const std::size_t stride = 3 * channelCount;
+    std::size_t i = 0;
+    for (; (i + 4) * stride + 4 <= frameCount * stride; i += 4) {
+        const std::uint8_t* p = frames + i * stride;
+        if (channelCount == 1) {
+            const Floats4 values = decodeFour24(p);
+            std::memcpy(channelOut[0] + i, &values, sizeof values);
+        } else {
+            const Floats4 first = decodeFour24(p);       // L0 R0 L1 R1
+            const Floats4 second = decodeFour24(p + 12); // L2 R2 L3 R3
+            const Floats4 left = __builtin_shuffle(first, second, Ints4{0, 2, 4, 6});
+            const Floats4 right = __builtin_shuffle(first, second, Ints4{1, 3, 5, 7});
+            std::memcpy(channelOut[0] + i, &left, sizeof left);
+            std::memcpy(channelOut[1] + i, &right, sizeof right);
+        }
+    }
+    return i;
+}
+#else
+std::size_t decodePacked24(const std::uint8_t*, std::size_t, std::size_t, float* const*) {
+    return 0;
+}
+#endif
+
 // Every 24-bit sample but those of the last frame is followed by a byte of the next frame, so all frames
 // but the last are decoded wide.
 void decodePcm24(const std::uint8_t* frames, std::size_t frameCount, std::size_t blockAlign,
                  std::size_t channelCount, float* const* channelOut) {
+    if ((channelCount == 1 || channelCount == 2) && blockAlign == 3 * channelCount) {
+        const std::size_t done = decodePacked24(frames, frameCount, channelCount, channelOut);
+        float* rest[2] = {channelOut[0] + done, channelOut[channelCount - 1] + done};
+        frames += done * blockAlign;
+        frameCount -= done;
+        channelOut = rest;
+        if (frameCount == 0) {
+            return;
+        }
+        const std::size_t last = frameCount - 1;
+        decodeAll<SampleEncoding::Pcm24, true>(frames, last, blockAlign, channelCount, channelOut);
+        float* lastOut[2] = {channelOut[0] + last, channelOut[channelCount - 1] + last};
+        decodeAll<SampleEncoding::Pcm24>(frames + last * blockAlign, 1, blockAlign, channelCount, lastOut);
+        return;
+    }
     if (frameCount == 0) {
         return;
     }
