@@ -80,13 +80,14 @@ QWidget* section(const PropertySection& section, QWidget* parent) {
     for (const PropertyRow& property : section.rows) {
         QLabel* name = label(property.label, "rowLabel", box);
         name->setFixedWidth(155);
+        name->setWordWrap(true); // "Fréquence d'échantillonnage" is wider than the column
         QLabel* value = label(property.value, "rowValue", box);
         // Long paths wrap anywhere rather than widening the panel.
         value->setWordWrap(true);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         layout->addWidget(name, row, 0, Qt::AlignTop);
-        layout->addWidget(value, row, 1);
+        layout->addWidget(value, row, 1, Qt::AlignTop);
         ++row;
     }
     layout->setColumnStretch(1, 1);
@@ -139,6 +140,7 @@ FilePropertiesPanel::FilePropertiesPanel(const FilePropertiesInput& input, const
         warning->setWordWrap(true);
         bodyLayout->addWidget(warning);
     }
+    bodyLayout->addStretch(1); // rows keep their height when the panel is taller than the lists
     auto* scroll = new QScrollArea(m_panel);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -1,0 +1,101 @@
+#include "shell/ui/FilePropertiesPanel.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace kolibra {
+namespace {
+
+FilePropertiesInput someFile() {
+    FilePropertiesInput input;
+    input.file = {QStringLiteral("rec01.wav"), QStringLiteral("wav"), QStringLiteral("/data"), 0, 0, 1000};
+    input.sampleRate = 384'000;
+    input.channelCount = 1;
+    return input;
+}
+
+QStringList labelTexts(const QWidget& widget) {
+    QStringList texts;
+    for (const QLabel* label : widget.findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    return texts;
+}
+
+TEST(FilePropertiesPanel, SizesItselfToTheWindowAndShowsBothLanguages) {
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    FilePropertiesPanel panel(someFile(), Translator(Language::En), FilePropertiesPanel::Theme::Light,
+                              &window);
+    EXPECT_EQ(panel.geometry(), window.rect()); // the backdrop covers the window
+    EXPECT_EQ(panel.panel()->width(), 560);
+    window.resize(500, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.panel()->width(), 500 - 32);
+    EXPECT_LE(panel.panel()->height(), 400 - 32);
+    const QStringList english = labelTexts(panel);
+    for (const char* text : {"File properties", "Name", "rec01.wav", "WAV audio file", "1000 B"}) {
+        EXPECT_TRUE(english.contains(QString::fromUtf8(text))) << text;
+    }
+
+    FilePropertiesPanel french(someFile(), Translator(Language::Fr), FilePropertiesPanel::Theme::Dark,
+                               &window);
+    const QStringList texts = labelTexts(french);
+    for (const char* text : {"Nom", "Fichier audio WAV", "1000 octets"}) {
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
+    }
+    EXPECT_EQ(french.findChild<QPushButton*>(QStringLiteral("closeButton"))->text(),
+              QStringLiteral("Fermer"));
+}
+
+TEST(FilePropertiesPanel, BackdropAndBothButtonsCloseButThePanelDoesNot) {
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    const auto open = [&] {
+        return new FilePropertiesPanel(someFile(), Translator(Language::En),
+                                       FilePropertiesPanel::Theme::Light, &window);
+    };
+    struct Gesture {
+        const char* what;
+        std::function<void(FilePropertiesPanel&)> act;
+        bool closes;
+    };
+    const Gesture gestures[] = {
+        {"press on the panel", [](FilePropertiesPanel& p) { QTest::mousePress(p.panel(), Qt::LeftButton); },
+         false},
+        {"press on the backdrop",
+         [](FilePropertiesPanel& p) {
+             QTest::mousePress(&p, Qt::LeftButton, {}, {5, 5});
+         },
+         true},
+        {"× button",
+         [](FilePropertiesPanel& p) {
+             QTest::mouseClick(p.findChild<QPushButton*>(QStringLiteral("closeIcon")), Qt::LeftButton);
+         },
+         true},
+        {"Close button",
+         [](FilePropertiesPanel& p) {
+             QTest::mouseClick(p.findChild<QPushButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
+         },
+         true},
+    };
+    for (const Gesture& g : gestures) {
+        QPointer<FilePropertiesPanel> panel = open();
+        QSignalSpy closed(panel.data(), &FilePropertiesPanel::closed);
+        g.act(*panel);
+        EXPECT_EQ(closed.count(), g.closes ? 1 : 0) << g.what;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(panel.isNull(), g.closes) << g.what;
+        delete panel.data();
+    }
+}
+
+} // namespace
+} // namespace kolibra
