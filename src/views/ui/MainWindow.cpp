@@ -2,6 +2,7 @@
 
 #include "audio/Interpretation.h"
 #include "audio/OpeningRules.h"
+#include "host/HostRecords.h"
 #include "shell/NumberFormat.h"
 #include "shell/SettingsModel.h"
 #include "shell/SettingsRules.h"
@@ -20,8 +21,8 @@
 #include "views/ui/OverviewNavigator.h"
 #include "views/ui/SpectrogramPanel.h"
 
-#include <QKeyEvent>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStackedWidget>
@@ -68,6 +69,9 @@ MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, QWidget*
       m_translator(settings.applied().language), m_colorScheme(new ColorSchemeWatcher(this)), m_view(this),
       m_loader(files, *this, this), m_windowLoader(*this, this),
       m_spectrogram(spectrogramComputer(m_engine), m_engine.workerCount(), this),
+      m_document([files = &files](const QString& path, qint64 start,
+                                  qint64 count) { return files->readFileRange(path, start, count); },
+                 this),
       m_stack(new QStackedWidget(this)), m_welcome(new WelcomeScreen(m_stack)), m_fileInfo(new QLabel),
       m_graphs(new GraphArea), m_navigator(new OverviewNavigator(m_view)),
       m_measurementBar(new MeasurementBar(m_view, m_translator)), m_status(nullptr), m_tooltip(nullptr),
@@ -196,8 +200,8 @@ void MainWindow::applyTheme() {
 
 double MainWindow::interpretationFactor() const {
     const AppliedSettings& s = m_settings.applied();
-    const double factor =
-        frequencyInterpretationFactor(s.soundFormatSampleRate, m_sequence.sampleRate, s.timeExpansionFactor);
+    const double factor = frequencyInterpretationFactor(s.soundFormatSampleRate,
+                                                        m_document.state().sampleRate, s.timeExpansionFactor);
     return std::isfinite(factor) && factor > 0 ? factor : 1.0;
 }
 
@@ -210,8 +214,14 @@ OpenSettings MainWindow::openSettings() const {
             s.autoDetectTimeExpansion, s.timeExpansionFactor};
 }
 
+QString MainWindow::activePath() const {
+    const FileEntryPtr& file = m_document.state().activeFile;
+    return file ? file->path : QString();
+}
+
 QString MainWindow::currentTimelineId() const {
-    return m_sequence.timeline ? m_sequence.timeline->id : QString();
+    const TimelinePtr& timeline = m_document.state().timeline;
+    return timeline ? timeline->id : QString();
 }
 
 // In-memory playback comes with the player; until then there is nothing to pause or hand over.
@@ -220,19 +230,14 @@ void MainWindow::pausePlayback() {}
 void MainWindow::installAudioPlayback(const SampleChannels&, double) {}
 
 void MainWindow::installSequence(const SequenceStart& sequence) {
-    m_sequence.name = sequence.name;
-    m_sequence.path = sequence.path;
-    m_sequence.timeline = sequence.timeline;
-    m_sequence.channels = sequence.channels;
-    m_sequence.windowStart = 0;
-    m_sequence.metadata = sequence.metadata;
-    m_sequence.sampleRate = sequence.sampleRate;
-    m_sequence.duration = sequence.duration;
-    ++m_sequence.audioVersion;
-    m_sequence.readAudioRange = makeAudioRangeReader(
-        sequence.timeline, [files = &m_files](const QString& path, qint64 start, qint64 count) {
-            return files->readFileRange(path, start, count);
-        });
+    m_document.clearDocument();
+    m_document.setActiveFile(std::make_shared<const FileEntry>(
+        FileEntry{sequence.name, sequence.path, FileEntry::Kind::File, {}}));
+    m_document.setWavMetadata(sequence.metadata);
+    m_document.setSampleRate(sequence.sampleRate);
+    m_document.setTimeline(sequence.timeline);
+    m_document.setDuration(sequence.duration);
+    m_document.setChannels(sequence.channels, 0);
     m_settings.setAudioInterpretation(sequence.sampleRate, sequence.timeExpansionFactor);
     m_view.setSequence(sequence.duration, sequence.sampleRate);
     m_view.setInterpretationFactor(interpretationFactor());
@@ -242,19 +247,15 @@ void MainWindow::installSequence(const SequenceStart& sequence) {
 }
 
 void MainWindow::setAudioWindow(const SampleChannels& channels, qint64 startSample) {
-    m_sequence.channels = channels;
-    m_sequence.windowStart = startSample;
-    ++m_sequence.audioVersion;
+    m_document.setChannels(channels, startSample);
     scheduleRefresh();
 }
 
 void MainWindow::completeSequence(const SampleChannels& channels, const WavMetadata& metadata) {
-    m_sequence.channels = channels;
-    m_sequence.windowStart = 0;
-    m_sequence.metadata = metadata;
-    m_sequence.sampleRate = metadata.sampleRate;
-    m_sequence.duration = metadata.duration;
-    ++m_sequence.audioVersion;
+    m_document.setWavMetadata(metadata);
+    m_document.setSampleRate(metadata.sampleRate);
+    m_document.setDuration(metadata.duration);
+    m_document.setChannels(channels, 0);
     m_settings.setAudioInterpretation(metadata.sampleRate, m_settings.applied().timeExpansionFactor);
     m_view.setSequence(metadata.duration, metadata.sampleRate);
     scheduleRefresh();
@@ -271,28 +272,30 @@ void MainWindow::scheduleRefresh() {
 }
 
 void MainWindow::refresh() {
-    const bool open = !m_sequence.path.isEmpty() || m_sequence.timeline;
+    const AudioDocumentState& doc = m_document.state();
+    const bool open = doc.activeFile || doc.timeline;
     m_stack->setCurrentIndex(open ? 1 : 0);
     m_view.setInterpretationFactor(interpretationFactor());
     if (open) {
         const AppliedSettings& s = m_settings.applied();
         QStringList parts;
-        if (!m_sequence.channels.empty()) {
-            const int channels = int(m_sequence.channels.size());
-            const int bits = m_sequence.metadata ? m_sequence.metadata->bitsPerSample : 16;
+        if (!doc.channels.empty()) {
+            const int channels = doc.channelCount();
+            const int bits = doc.wavMetadata ? doc.wavMetadata->bitsPerSample : 16;
             parts << formatNumber(interpretedSampleRate(s.soundFormatSampleRate, s.timeExpansionFactor),
                                   m_translator.language()) +
                          QStringLiteral(" Hz")
                   << QStringLiteral("%1 bits").arg(bits ? bits : 16)
-                  << QString::number(m_sequence.duration, 'f', 2) + QStringLiteral(" s")
+                  << QString::number(doc.duration, 'f', 2) + QStringLiteral(" s")
                   << (channels == 1 ? m_translator.t(u"workspace.channel.mono")
                       : channels == 2
                           ? m_translator.t(u"workspace.channel.stereo")
                           : m_translator.t(u"workspace.channel.multiple", {{"channels", channels}}));
         }
-        m_fileInfo->setText(m_sequence.name + (parts.isEmpty() ? QString()
-                                                               : QStringLiteral("    ·    ") +
-                                                                     parts.join(QStringLiteral("  ·  "))));
+        m_fileInfo->setText((doc.activeFile ? doc.activeFile->name : QString()) +
+                            (parts.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral("    ·    ") + parts.join(QStringLiteral("  ·  "))));
     }
     refreshLanes();
     runWindowLoader();
@@ -303,7 +306,8 @@ void MainWindow::refreshLanes() {
     const AppliedSettings& s = m_settings.applied();
     const InteractionState& interaction = m_view.interaction();
     const Viewport& v = m_view.viewport();
-    const int channelCount = int(m_sequence.channels.size());
+    const AudioDocumentState& doc = m_document.state();
+    const int channelCount = doc.channelCount();
     const std::vector<ChannelEntry> entries =
         visibleChannelEntries(channelCount, s.showLeftChannel, s.showRightChannel);
     const std::vector<PanelEntry> panels = panelEntries(entries, channelCount);
@@ -312,7 +316,7 @@ void MainWindow::refreshLanes() {
     GraphChromeView view;
     view.viewStart = v.start;
     view.viewDuration = v.duration;
-    view.visibleEnd = visibleEnd(v, m_sequence.duration);
+    view.visibleEnd = visibleEnd(v, doc.duration);
     view.frequencyMin = v.frequencyMin;
     view.frequencyMax = v.frequencyMax;
     view.factor = interpretationFactor();
@@ -339,13 +343,13 @@ void MainWindow::refreshLanes() {
     }
 
     SpectrogramInputs inputs;
-    inputs.activeFilePath = m_sequence.path;
-    inputs.audioSourceKey = currentTimelineId().isEmpty() ? m_sequence.path : currentTimelineId();
-    inputs.hasProgressiveSource = bool(m_sequence.readAudioRange);
-    inputs.audioVersion = m_sequence.audioVersion;
-    inputs.audioWindowStartSample = m_sequence.windowStart;
-    inputs.sampleRate = m_sequence.sampleRate;
-    inputs.totalSamples = m_sequence.timeline ? m_sequence.timeline->length : 0;
+    inputs.activeFilePath = activePath();
+    inputs.audioSourceKey = currentTimelineId().isEmpty() ? activePath() : currentTimelineId();
+    inputs.hasProgressiveSource = doc.timeline != nullptr;
+    inputs.audioVersion = doc.audioVersion;
+    inputs.audioWindowStartSample = doc.audioWindowStartSample;
+    inputs.sampleRate = doc.sampleRate;
+    inputs.totalSamples = doc.timeline ? doc.timeline->length : 0;
     inputs.showSpectrogram = interaction.showSpectrogram;
     inputs.viewStart = v.start;
     inputs.viewDuration = v.duration;
@@ -355,7 +359,7 @@ void MainWindow::refreshLanes() {
     inputs.boxWidth = view.spectrogramBox.width();
 
     for (const PanelEntry& entry : panels) {
-        const SampleArray& samples = m_sequence.channels[std::size_t(entry.channel)];
+        const SampleArray& samples = doc.channels[std::size_t(entry.channel)];
         inputs.lanes.push_back({entry.channel, samples});
         if (auto* spectrogram = m_graphs->spectrogramPanel(entry.lane)) {
             spectrogram->setChrome(spectrogramChrome(spectrogramTitle, entry.label, s, dark, view));
@@ -366,14 +370,14 @@ void MainWindow::refreshLanes() {
         if (auto* oscillogram = m_graphs->oscillogramPanel(entry.lane)) {
             oscillogram->setChrome(oscillogramChrome(oscillogramTitle, entry.label, s, dark, view));
             oscillogram->setPicture(makeOscillogramPicture(
-                {samples, m_sequence.windowStart, m_sequence.sampleRate, v.start, v.duration, entry.lane}, s,
+                {samples, doc.audioWindowStartSample, doc.sampleRate, v.start, v.duration, entry.lane}, s,
                 dark));
             if (reattach) {
                 m_interaction->attach(oscillogram, GraphKind::Waveform, entry.channel);
             }
         }
     }
-    m_spectrogram.setInputs(std::move(inputs), m_sequence.readAudioRange);
+    m_spectrogram.setInputs(std::move(inputs), m_document.readAudioRange());
     refreshPictures();
 }
 
@@ -384,7 +388,7 @@ void MainWindow::refreshPictures() {
         if (SpectrogramPanel* panel = m_graphs->spectrogramPanel(lane)) {
             if (std::size_t(lane) < lanes.size()) {
                 panel->setPicture(makeSpectrogramPicture(lanes[std::size_t(lane)], v.frequencyMin,
-                                                         v.frequencyMax, m_sequence.sampleRate,
+                                                         v.frequencyMax, m_document.state().sampleRate,
                                                          m_settings.applied()));
             } else {
                 panel->clearPicture();
@@ -421,7 +425,7 @@ void MainWindow::refreshBusy() {
     const bool shown = m_view.interaction().showSpectrogram;
     if (loading && shown) {
         m_waitingForFirstTile = true;
-    } else if (!loading && (!shown || m_sequence.path.isEmpty() || m_sequence.channels.empty() ||
+    } else if (!loading && (!shown || !m_document.state().activeFile || m_document.state().channels.empty() ||
                             m_spectrogram.hasFirstSpectrogramTile())) {
         m_waitingForFirstTile = false;
     }
@@ -439,15 +443,16 @@ bool MainWindow::isBusy() const {
 
 void MainWindow::runWindowLoader() {
     AudioWindowInputs in;
-    in.key = currentTimelineId().isEmpty() ? m_sequence.path : currentTimelineId();
-    in.channels = m_sequence.channels;
-    in.windowStart = m_sequence.windowStart;
-    in.total = m_sequence.timeline ? m_sequence.timeline->length
-                                   : (m_sequence.metadata ? qint64(m_sequence.metadata->sampleCount) : 0);
-    in.sampleRate = m_sequence.sampleRate;
+    const AudioDocumentState& doc = m_document.state();
+    in.key = currentTimelineId().isEmpty() ? activePath() : currentTimelineId();
+    in.channels = doc.channels;
+    in.windowStart = doc.audioWindowStartSample;
+    in.total =
+        doc.timeline ? doc.timeline->length : (doc.wavMetadata ? qint64(doc.wavMetadata->sampleCount) : 0);
+    in.sampleRate = doc.sampleRate;
     in.viewStart = m_view.viewport().start;
     in.viewDuration = m_view.viewport().duration;
-    in.readAudioRange = m_sequence.readAudioRange;
+    in.readAudioRange = m_document.readAudioRange();
     m_windowLoader.run(in);
 }
 
@@ -471,7 +476,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     const std::optional<ViewCommand> command = viewCommandForKey(key->key(), modifiers);
-    if (!command || m_sequence.path.isEmpty()) {
+    if (!command || !m_document.state().activeFile) {
         return MainWindowFrame::eventFilter(watched, event);
     }
     switch (*command) {

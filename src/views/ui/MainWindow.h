@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/AudioDocument.h"
 #include "audio/AudioWindowLoader.h"
 #include "audio/LoadTarget.h"
 #include "audio/SequenceLoader.h"
@@ -47,6 +48,7 @@ public:
     void openDroppedPaths(const QStringList& paths);
 
     SequenceLoader& loader() { return m_loader; }
+    const AudioDocument& document() const { return m_document; }
     ViewState& view() { return m_view; }
     GraphArea& graphArea() { return *m_graphs; }
     const StatusNotice& statusNotice() const { return *m_status; }
@@ -71,20 +73,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    /** The open sequence as the graphs read it. */
-    struct Sequence {
-        QString name;
-        QString path;
-        TimelinePtr timeline;
-        SampleChannels channels;
-        qint64 windowStart = 0;
-        std::optional<WavMetadata> metadata;
-        double sampleRate = 38400.0;
-        double duration = 0.0;
-        qint64 audioVersion = 0;
-        AudioRangeReader readAudioRange;
-    };
-
     void buildMenu();
     void applyTheme();
     void scheduleRefresh();
@@ -96,6 +84,7 @@ private:
     void runWindowLoader();
     double interpretationFactor() const;
     bool darkTheme() const;
+    QString activePath() const;
 
     SettingsModel& m_settings;
     AudioFileAccess& m_files;
@@ -106,7 +95,7 @@ private:
     AudioWindowLoader m_windowLoader;
     SpectralEngine m_engine;
     ProgressiveSpectrogram m_spectrogram;
-    Sequence m_sequence;
+    AudioDocument m_document;
     bool m_waitingForFirstTile = false;
     bool m_busy = false;
 

@@ -1,6 +1,7 @@
 #include "views/ui/MainWindow.h"
 
 #include "audio/FakeAudioFiles.h"
+#include "host/HostRecords.h"
 #include "shell/KvStore.h"
 #include "shell/MemoryKvBackend.h"
 #include "shell/SettingsModel.h"
@@ -71,6 +72,15 @@ TEST_F(MainWindowTest, OpensARecordingAndShowsItsGraphs) {
     EXPECT_EQ(window.graphArea().laneCount(), 1);
     EXPECT_DOUBLE_EQ(settings.applied().timeExpansionFactor, 1.0);
     EXPECT_TRUE(window.statusNotice().shownText().isEmpty());
+    // The window's sequence is the audio document's.
+    const AudioDocumentState& document = window.document().state();
+    ASSERT_TRUE(document.activeFile);
+    EXPECT_EQ(document.activeFile->path, QStringLiteral("/rec/bat.wav"));
+    EXPECT_EQ(document.activeFile->name, QStringLiteral("bat.wav"));
+    ASSERT_TRUE(document.timeline);
+    EXPECT_EQ(document.timeline->length, 384000);
+    EXPECT_EQ(document.sampleRate, 384000.0);
+    EXPECT_FALSE(document.channels.empty());
 }
 
 TEST_F(MainWindowTest, ADragOnTheSpectrogramSelectsAndAClickSetsTheMarker) {
