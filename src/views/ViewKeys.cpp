@@ -15,6 +15,18 @@ std::optional<ViewCommand> viewCommandForKey(int key, Qt::KeyboardModifiers modi
             return ViewCommand::NavigateMode;
         case Qt::Key_M:
             return ViewCommand::MeasureMode;
+        case Qt::Key_R:
+            return ViewCommand::RightChannelOnly;
+        case Qt::Key_L:
+            return ViewCommand::LeftChannelOnly;
+        case Qt::Key_F:
+            return ViewCommand::BothChannels;
+        case Qt::Key_S:
+            return ViewCommand::SpectrogramOnly;
+        case Qt::Key_O:
+            return ViewCommand::WaveformOnly;
+        case Qt::Key_D:
+            return ViewCommand::BothGraphs;
         default:
             return std::nullopt;
         }

@@ -160,6 +160,32 @@ void MainWindow::buildMenu() {
     file->addSeparator();
     QAction* quit = file->addAction(m_translator.t(u"menu.file.quit"));
     connect(quit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* graphs = menuBar()->addMenu(m_translator.t(u"menu.graphs"));
+    graphs->setObjectName(QStringLiteral("graphsMenu"));
+    const auto add = [this, graphs](const char16_t* key, const char* shortcut, ViewCommand command) {
+        QAction* action = graphs->addAction(m_translator.t(key) + u'\t' + QLatin1StringView(shortcut));
+        connect(action, &QAction::triggered, this, [this, command] { runViewCommand(command); });
+        return action;
+    };
+    m_channelActions = {
+        add(u"menu.graphs.rightChannel", "Ctrl+Shift+R", ViewCommand::RightChannelOnly),
+        add(u"menu.graphs.leftChannel", "Ctrl+Shift+L", ViewCommand::LeftChannelOnly),
+        add(u"menu.graphs.bothChannels", "Ctrl+Shift+F", ViewCommand::BothChannels),
+    };
+    graphs->addSeparator();
+    add(u"menu.graphs.spectrogram", "Ctrl+Shift+S", ViewCommand::SpectrogramOnly);
+    add(u"menu.graphs.waveform", "Ctrl+Shift+O", ViewCommand::WaveformOnly);
+    add(u"menu.graphs.bothGraphs", "Ctrl+Shift+D", ViewCommand::BothGraphs);
+    refreshChannelActions();
+}
+
+void MainWindow::refreshChannelActions() {
+    // Right and both need a second channel; left needs one.
+    const int channels = m_document.state().channelCount();
+    m_channelActions[0]->setEnabled(channels >= 2);
+    m_channelActions[1]->setEnabled(channels >= 1);
+    m_channelActions[2]->setEnabled(channels >= 2);
 }
 
 void MainWindow::setExampleRecording(const QString& path) {
@@ -297,6 +323,7 @@ void MainWindow::refresh() {
                                  ? QString()
                                  : QStringLiteral("    ·    ") + parts.join(QStringLiteral("  ·  "))));
     }
+    refreshChannelActions();
     refreshLanes();
     runWindowLoader();
     refreshBusy();
@@ -476,10 +503,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     const std::optional<ViewCommand> command = viewCommandForKey(key->key(), modifiers);
-    if (!command || !m_document.state().activeFile) {
+    if (!command || (needsSequence(*command) && !m_document.state().activeFile)) {
         return MainWindowFrame::eventFilter(watched, event);
     }
-    switch (*command) {
+    runViewCommand(*command);
+    return true;
+}
+
+void MainWindow::runViewCommand(ViewCommand command) {
+    switch (command) {
     case ViewCommand::ZoomIn:
         m_view.zoom(ViewState::zoomInFactor);
         break;
@@ -498,8 +530,22 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     case ViewCommand::MeasureMode:
         m_view.selectMode(PointerMode::Measure);
         break;
+    case ViewCommand::RightChannelOnly:
+    case ViewCommand::LeftChannelOnly:
+    case ViewCommand::BothChannels:
+        m_settings.setShowLeftChannel(command != ViewCommand::RightChannelOnly);
+        m_settings.setShowRightChannel(command != ViewCommand::LeftChannelOnly);
+        break;
+    case ViewCommand::SpectrogramOnly:
+        m_view.setShownGraphs(true, false);
+        break;
+    case ViewCommand::WaveformOnly:
+        m_view.setShownGraphs(false, true);
+        break;
+    case ViewCommand::BothGraphs:
+        m_view.setShownGraphs(true, true);
+        break;
     }
-    return true;
 }
 
 } // namespace kolibra

@@ -9,11 +9,14 @@
 #include "shell/ui/MainWindowFrame.h"
 #include "views/ProgressiveSpectrogram.h"
 #include "views/SpectralEngine.h"
+#include "views/ViewKeys.h"
 #include "views/ViewState.h"
 
 #include <QTimer>
+#include <array>
 #include <optional>
 
+class QAction;
 class QLabel;
 class QStackedWidget;
 
@@ -74,6 +77,8 @@ protected:
 
 private:
     void buildMenu();
+    void refreshChannelActions();
+    void runViewCommand(ViewCommand command);
     void applyTheme();
     void scheduleRefresh();
     void refresh();
@@ -111,6 +116,7 @@ private:
     QString m_examplePath;
     int m_attachedLanes = -1;
     QTimer m_refreshTimer;
+    std::array<QAction*, 3> m_channelActions{}; // right only, left only, both
 };
 
 } // namespace kolibra

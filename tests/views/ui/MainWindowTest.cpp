@@ -9,7 +9,9 @@
 #include "views/ui/GraphArea.h"
 #include "views/ui/SpectrogramPanel.h"
 
+#include <QAction>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
 #include <cmath>
@@ -133,6 +135,52 @@ TEST_F(MainWindowTest, AFileDroppedOnTheWindowOpens) {
     QCoreApplication::sendEvent(&window, &drop);
     ASSERT_EQ(files.metadataCalls.size(), 1u);
     EXPECT_EQ(files.metadataCalls[0].path, QStringLiteral("/rec/night 2/Bat.wav"));
+}
+
+TEST_F(MainWindowTest, GraphsMenuAndKeysChooseTheGraphsAndChannels) {
+    openRecording();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto graphAction = [this](const char* label) -> QAction* {
+        for (QAction* action : window.findChild<QMenu*>(QStringLiteral("graphsMenu"))->actions()) {
+            if (action->text().startsWith(QString::fromUtf8(label))) {
+                return action;
+            }
+        }
+        return nullptr;
+    };
+    const auto shown = [this] {
+        return std::pair(window.graphArea().spectrogramPanel(0) != nullptr,
+                         window.graphArea().oscillogramPanel(0) != nullptr);
+    };
+    const struct {
+        int key;
+        const char* menuLabel;
+        std::pair<bool, bool> spectrogramAndOscillogram;
+    } cases[] = {
+        {Qt::Key_D, "Both graphs", {true, true}},
+        {Qt::Key_O, "Oscillogram", {false, true}},
+        {Qt::Key_S, "Spectrogram", {true, false}},
+    };
+    for (const auto& c : cases) {
+        QTest::keyClick(&window, c.key, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_TRUE(settle([&] { return shown() == c.spectrogramAndOscillogram; }, 5000)) << c.menuLabel;
+    }
+    for (const auto& c : cases) {
+        QAction* action = graphAction(c.menuLabel);
+        ASSERT_NE(action, nullptr) << c.menuLabel;
+        action->trigger();
+        ASSERT_TRUE(settle([&] { return shown() == c.spectrogramAndOscillogram; }, 5000)) << c.menuLabel;
+    }
+
+    // A mono recording has no right channel to show on its own.
+    EXPECT_FALSE(graphAction("Right channel")->isEnabled());
+    EXPECT_TRUE(graphAction("Left channel")->isEnabled());
+    EXPECT_FALSE(graphAction("Both channels")->isEnabled());
+    QTest::keyClick(&window, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(settings.applied().showLeftChannel);
+    EXPECT_FALSE(settings.applied().showRightChannel);
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(settings.applied().showRightChannel);
 }
 
 } // namespace
