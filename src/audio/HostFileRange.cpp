@@ -13,11 +13,11 @@ QFuture<RangeResult> readFileRange(HostClient& host, const QString& path, qint64
             if (!answer.ok()) {
                 throw HostFailure(answer.error());
             }
-            Result<SampleRangeResponse> decoded = SampleRangeResponse::decode(std::move(answer).value());
+            Result<RangeResult> decoded = decodeSampleRange(std::move(answer).value());
             if (!decoded.ok()) {
                 throw HostFailure(decoded.error());
             }
-            return rangeResultFromResponse(std::move(decoded).value());
+            return std::move(decoded).value();
         });
 }
 

@@ -92,17 +92,7 @@ Result<RangeResult> decodeSampleRange(QByteArray bytes) {
     if (!decoded) {
         return Failure{decoded.error()};
     }
-    const auto response = std::make_shared<const SampleRangeResponse>(std::move(decoded).value());
-    RangeResult result;
-    result.channels.reserve(response->channelCount());
-    for (std::size_t c = 0; c < response->channelCount(); ++c) {
-        const auto samples = response->channel(c);
-        result.channels.emplace_back(response, samples.data(), static_cast<qsizetype>(samples.size()));
-    }
-    result.startSample = static_cast<qint64>(response->startSample());
-    result.sampleCount = static_cast<qint64>(response->sampleCount());
-    result.duration = response->duration();
-    return result;
+    return rangeResultFromResponse(std::move(decoded).value());
 }
 
 } // namespace kolibra
