@@ -346,10 +346,10 @@ int runSpectrogram(Arguments arguments) {
     input.contrast = options.contrast;
     input.threshold = options.threshold;
 
-    QImage image;
-    ensureCanvas(image, QSize(options.width, options.height));
-    const auto table = spectrogramColorTable(options.palette, options.contrast);
-    image.fill((*table)[std::size_t(SpectrogramLevelMap(options.threshold).index(-120.0F))]);
+    // Drawn as colour-table indices: the same picture in a third of the bytes to compress.
+    QImage image =
+        indexedSpectrogramCanvas(QSize(options.width, options.height), options.palette, options.contrast);
+    image.fill(uint(SpectrogramLevelMap(options.threshold).index(-120.0F)));
 
     // Tiles are drawn as they arrive and then dropped, so memory stays bounded on long files.
     const bool progress = spans.size() >= kProgressTiles;

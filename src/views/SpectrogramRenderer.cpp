@@ -101,6 +101,13 @@ void ensureCanvas(QImage& image, QSize size) {
     }
 }
 
+QImage indexedSpectrogramCanvas(QSize size, QStringView paletteKey, double contrast) {
+    QImage image(size, QImage::Format_Indexed8);
+    const auto table = spectrogramColorTable(paletteKey, contrast);
+    image.setColorTable(QList<QRgb>(table->begin(), table->end()));
+    return image;
+}
+
 bool renderSpectrogram(QImage& image, const SpectrogramRenderInput& input, UncoveredColumns uncovered) {
     if (!canRenderSpectrogram(input) || image.isNull()) {
         return false;
@@ -109,7 +116,6 @@ bool renderSpectrogram(QImage& image, const SpectrogramRenderInput& input, Uncov
     const int height = image.height();
     const auto table = spectrogramColorTable(input.palette, input.contrast);
     const SpectrogramLevelMap levels(input.threshold);
-    const QRgb silence = (*table)[std::size_t(levels.index(kFloorDecibels))];
 
     std::map<int, RowMap> rowMaps;
     for (const SpectrogramTileView& tile : input.tiles) {
@@ -120,41 +126,49 @@ bool renderSpectrogram(QImage& image, const SpectrogramRenderInput& input, Uncov
     }
     const std::vector<ColumnFrames> columns = makeColumnMap(width, input);
 
-    auto* pixels = reinterpret_cast<QRgb*>(image.bits());
-    const auto stride = static_cast<std::size_t>(image.bytesPerLine()) / sizeof(QRgb);
     std::vector<float> levelOfBin;
-    for (int x = 0; x < width; ++x) {
-        const ColumnFrames& column = columns[std::size_t(x)];
-        QRgb* out = pixels + x;
-        const SpectrogramFrames* block =
-            column.tile >= 0 ? input.tiles[std::size_t(column.tile)].spectrogram : nullptr;
-        if (block == nullptr && uncovered == UncoveredColumns::Keep) {
-            continue;
-        }
-        if (block == nullptr || block->frameCount() == 0 || block->binCount() == 0) {
-            for (int y = 0; y < height; ++y) {
-                out[std::size_t(y) * stride] = silence;
+    // One loop for both kinds of image: `pixelOf` turns a colour-table index into what is stored.
+    const auto draw = [&](auto* pixels, std::size_t stride, auto pixelOf) {
+        const auto silence = pixelOf(levels.index(kFloorDecibels));
+        for (int x = 0; x < width; ++x) {
+            const ColumnFrames& column = columns[std::size_t(x)];
+            auto* out = pixels + x;
+            const SpectrogramFrames* block =
+                column.tile >= 0 ? input.tiles[std::size_t(column.tile)].spectrogram : nullptr;
+            if (block == nullptr && uncovered == UncoveredColumns::Keep) {
+                continue;
             }
-            continue;
+            if (block == nullptr || block->frameCount() == 0 || block->binCount() == 0) {
+                for (int y = 0; y < height; ++y) {
+                    out[std::size_t(y) * stride] = silence;
+                }
+                continue;
+            }
+            const RowMap& map = rowMaps.at(block->fftSize);
+            const float* first = block->frame(column.frame).data();
+            const float* second = block->frame(column.nextFrame).data();
+            const float t = column.weight;
+            // The level map is affine below its clamp, so it is applied to the column's bins before the
+            // frequency interpolation: per pixel there remain two loads, one multiply-add and one lookup.
+            levelOfBin.resize(std::size_t(block->binCount()));
+            float* level = levelOfBin.data();
+            for (int b = map.lowestBin; b <= map.highestBin; ++b) {
+                const float value = first[b] + (second[b] - first[b]) * t;
+                level[b] = levels.position(value);
+            }
+            for (int y = 0; y < height; ++y) {
+                const RowBins& row = map.rows[std::size_t(y)];
+                const float a = level[row.bin];
+                const float v = a + (level[row.nextBin] - a) * row.weight;
+                out[std::size_t(y) * stride] = pixelOf(SpectrogramLevelMap::indexOfPosition(v));
+            }
         }
-        const RowMap& map = rowMaps.at(block->fftSize);
-        const float* first = block->frame(column.frame).data();
-        const float* second = block->frame(column.nextFrame).data();
-        const float t = column.weight;
-        // The level map is affine below its clamp, so it is applied to the column's bins before the
-        // frequency interpolation: per pixel there remain two loads, one multiply-add and one lookup.
-        levelOfBin.resize(std::size_t(block->binCount()));
-        float* level = levelOfBin.data();
-        for (int b = map.lowestBin; b <= map.highestBin; ++b) {
-            const float value = first[b] + (second[b] - first[b]) * t;
-            level[b] = levels.position(value);
-        }
-        for (int y = 0; y < height; ++y) {
-            const RowBins& row = map.rows[std::size_t(y)];
-            const float a = level[row.bin];
-            const float v = a + (level[row.nextBin] - a) * row.weight;
-            out[std::size_t(y) * stride] = (*table)[std::size_t(SpectrogramLevelMap::indexOfPosition(v))];
-        }
+    };
+    if (image.format() == QImage::Format_Indexed8) {
+        draw(image.bits(), std::size_t(image.bytesPerLine()), [](int index) { return uchar(index); });
+    } else {
+        draw(reinterpret_cast<QRgb*>(image.bits()), std::size_t(image.bytesPerLine()) / sizeof(QRgb),
+             [&table](int index) { return (*table)[std::size_t(index)]; });
     }
     return true;
 }

@@ -40,6 +40,13 @@ bool canRenderSpectrogram(const SpectrogramRenderInput& input);
 /** Reallocates the image only when its size changes, so a canvas keeps one buffer. */
 void ensureCanvas(QImage& image, QSize size);
 
+/**
+ * An 8-bit image whose colour table is that of the palette and contrast: every colour the renderer
+ * can write is one of those 256, so it draws the same picture as indices, a third of the bytes (for
+ * files that are written once and never drawn over).
+ */
+QImage indexedSpectrogramCanvas(QSize size, QStringView paletteKey, double contrast);
+
 /** What happens to the columns that no tile covers. */
 enum class UncoveredColumns {
     Silence, ///< drawn in the colour of -120 dB, as on screen
@@ -49,7 +56,8 @@ enum class UncoveredColumns {
 /**
  * Draws the spectrogram into the whole image, bilinear in time and frequency, placing tiles by
  * absolute sample position; columns without a tile show the colour of -120 dB. Returns false,
- * leaving the image untouched, when canRenderSpectrogram() is false.
+ * leaving the image untouched, when canRenderSpectrogram() is false. The image is RGB32, or an
+ * indexed canvas of the same palette and contrast, which receives colour-table indices.
  */
 bool renderSpectrogram(QImage& image, const SpectrogramRenderInput& input,
                        UncoveredColumns uncovered = UncoveredColumns::Silence);

@@ -124,6 +124,27 @@ TEST(SpectrogramRenderer, TilesDrawnOneByOneMatchThePictureDrawnAtOnce) {
         ASSERT_TRUE(renderSpectrogram(pieces, one, UncoveredColumns::Keep));
     }
     EXPECT_EQ(pieces, whole);
+
+    // The same pieces as colour-table indices give the same colours, whatever the palette settings.
+    const struct {
+        const char16_t* palette;
+        double contrast;
+        double threshold;
+    } settings[] = {{u"prism", 0, -120}, {u"solar", 20, -90}, {u"colorblindVivid", -35, -60}};
+    for (const auto& c : settings) {
+        input.palette = QString::fromUtf16(c.palette);
+        input.contrast = c.contrast;
+        input.threshold = c.threshold;
+        ASSERT_TRUE(renderSpectrogram(whole, input));
+        QImage indexed = indexedSpectrogramCanvas(whole.size(), input.palette, c.contrast);
+        indexed.fill(uint(SpectrogramLevelMap(c.threshold).index(-120.0F)));
+        for (const SpectrogramTileView& tile : tiles) {
+            SpectrogramRenderInput one = input;
+            one.tiles = std::span(&tile, 1);
+            ASSERT_TRUE(renderSpectrogram(indexed, one, UncoveredColumns::Keep));
+        }
+        EXPECT_EQ(indexed.convertToFormat(QImage::Format_RGB32), whole) << input.palette.toStdString();
+    }
 }
 
 TEST(SpectrogramRenderer, NothingIsDrawnWithoutRateDurationOrBand) {
