@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::uint32_t kSampleRate = 384'000;
 constexpr int kSeconds = 60;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 // Twenty downward bat-like sweeps per second over faint noise (fixed seed).
 std::vector<float> batRecording() {

@@ -227,6 +227,12 @@ public:
     TileComputer(const TileComputer&) = delete;
     TileComputer& operator=(const TileComputer&) = delete;
 
+    /** Gives a drawn tile's frame memory back, for a later tile to fill without fresh pages. */
+    void recycle(std::vector<float> frames) {
+        const std::lock_guard lock(m_mutex);
+        m_spareFrames.push_back(std::move(frames));
+    }
+
     FinishedTile take() {
         std::unique_lock lock(m_mutex);
         m_ready.wait(lock, [this] { return !m_finished.empty(); });
@@ -236,6 +242,16 @@ public:
     }
 
 private:
+    std::vector<float> spareFrames() {
+        const std::lock_guard lock(m_mutex);
+        if (m_spareFrames.empty()) {
+            return {};
+        }
+        std::vector<float> frames = std::move(m_spareFrames.back());
+        m_spareFrames.pop_back();
+        return frames;
+    }
+
     void work() {
         SampleRangeReader reader; // one per thread
         SpectrogramRequest request;
@@ -259,7 +275,9 @@ private:
                 result.error = samples.error();
             } else {
                 request.samples = samples.value();
-                result.frames = computeSpectrogramFrames(request);
+                result.frames = computeSpectrogramFrames(request, spareFrames());
+                // Let go of the answer now, so the reader's pool hands the same buffer to the next tile.
+                request.samples = SampleArray();
             }
             const std::lock_guard lock(m_mutex);
             m_finished.push_back(std::move(result));
@@ -275,6 +293,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::deque<FinishedTile> m_finished;
+    std::vector<std::vector<float>> m_spareFrames;
     std::vector<std::thread> m_threads;
 };
 
@@ -357,7 +376,7 @@ int runSpectrogram(Arguments arguments) {
     {
         TileComputer computer(options, spans, total, overlap);
         for (std::size_t done = 1; done <= spans.size(); ++done) {
-            const FinishedTile tile = computer.take();
+            FinishedTile tile = computer.take();
             if (!tile.frames) {
                 if (progress) {
                     std::fputc('\n', stderr);
@@ -368,6 +387,7 @@ int runSpectrogram(Arguments arguments) {
             const SpectrogramTileView view{tile.span.startSample, tile.span.endSample, &*tile.frames};
             input.tiles = std::span(&view, 1);
             renderSpectrogram(image, input, UncoveredColumns::Keep);
+            computer.recycle(std::move(tile.frames->frames));
             if (progress) {
                 showProgress(done, spans.size());
             }

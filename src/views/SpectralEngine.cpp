@@ -71,7 +71,8 @@ QFuture<SpectrogramFrames> SpectralEngine::submitSpectrogram(SpectrogramRequest 
     auto slot =
         std::min_element(m_spectrogramSlots.begin(), m_spectrogramSlots.end(),
                          [](const auto& a, const auto& b) { return a->pending.size() < b->pending.size(); });
-    return dispatch(**slot, std::move(request), &computeSpectrogramFrames);
+    return dispatch(**slot, std::move(request),
+                    [](const SpectrogramRequest& job) { return computeSpectrogramFrames(job); });
 }
 
 QFuture<std::vector<PowerSpectrumPoint>> SpectralEngine::computePowerSpectrum(std::vector<float> samples,

@@ -40,7 +40,7 @@ SpectrogramRequest cutSpectrogramSegment(const SampleArray& channel, std::int64_
     return request;
 }
 
-SpectrogramFrames computeSpectrogramFrames(const SpectrogramRequest& request) {
+SpectrogramFrames computeSpectrogramFrames(const SpectrogramRequest& request, std::vector<float> storage) {
     const int size = request.fftSize;
     SpectrumTransform transform(size);
     const int hop = spectrogramHopSize(size, request.overlap);
@@ -53,6 +53,8 @@ SpectrogramFrames computeSpectrogramFrames(const SpectrogramRequest& request) {
     const std::int64_t limit = std::min(length, relEnd + size);
 
     SpectrogramFrames result;
+    result.frames = std::move(storage);
+    result.frames.clear();
     result.hopSize = hop;
     result.fftSize = size;
     result.startSample = first + request.segmentStartSample;

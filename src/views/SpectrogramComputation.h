@@ -21,8 +21,10 @@ SpectrogramRequest cutSpectrogramSegment(const SampleArray& channel, std::int64_
 /**
  * The frames of one request: from one frame length before its range to one after, wherever the
  * segment has samples, never zero-padded. Throws std::invalid_argument for a size that is not a
- * power of two.
+ * power of two. The frames are written into `storage`, whose memory is reused when it is large
+ * enough (a caller that draws many blocks one after another hands back the last one).
  */
-SpectrogramFrames computeSpectrogramFrames(const SpectrogramRequest& request);
+SpectrogramFrames computeSpectrogramFrames(const SpectrogramRequest& request,
+                                           std::vector<float> storage = {});
 
 } // namespace kolibra

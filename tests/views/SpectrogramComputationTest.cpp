@@ -169,6 +169,17 @@ TEST(SpectrogramComputation, KnownSignals) {
         EXPECT_NEAR(tone.frame(k)[8], -6.0206f, 1e-3);
 }
 
+TEST(SpectrogramComputation, ReusedStorageGivesTheSameFramesInTheSameMemory) {
+    const auto request = requestOf(noise(4000, 5), 0, 0, 4000, 256, 50);
+    const SpectrogramFrames fresh = computeSpectrogramFrames(request);
+    // Larger than needed and full of other values: only the frames may remain.
+    std::vector<float> storage(fresh.frames.size() + 1000, 99.0f);
+    const float* memory = storage.data();
+    const SpectrogramFrames reused = computeSpectrogramFrames(request, std::move(storage));
+    EXPECT_EQ(reused.frames, fresh.frames);
+    EXPECT_EQ(reused.frames.data(), memory);
+}
+
 TEST(SpectrogramComputation, SizeOneGivesFramesWithoutBins) {
     const auto frames = computeSpectrogramFrames(requestOf(noise(10, 3), 0, 0, 10, 1, 0));
     EXPECT_EQ(frames.hopSize, 1);
