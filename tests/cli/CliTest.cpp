@@ -1,11 +1,11 @@
 #include "host/SampleRangeReader.h"
+#include "support/ChildProcess.h"
 #include "support/WavBytes.h"
 #include "support/test_paths.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace kolibra;
@@ -13,22 +13,10 @@ using namespace kolibra::test;
 
 namespace {
 
-struct Outcome {
-    int status;
-    QByteArray out;
-    QByteArray err;
-};
-
-Outcome run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(60'000)) << program.toStdString();
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput(), process.readAllStandardError()};
-}
+using Outcome = ProcessOutcome;
 
 Outcome cli(const QStringList& arguments) {
-    return run(QStringLiteral(KOLIBRA_CLI), arguments);
+    return runCli(arguments);
 }
 
 QString example(const char* name) {
@@ -43,7 +31,7 @@ QByteArray readAll(const QString& path) {
 
 TEST(ExampleRecordings, GeneratorReproducesTheCommittedFilesByteForByte) {
     const QString dir = scratchDir(QStringLiteral("examples"));
-    const Outcome made = run(QStringLiteral(KOLIBRA_MAKE_EXAMPLES), {dir});
+    const Outcome made = runProgram(QStringLiteral(KOLIBRA_MAKE_EXAMPLES), {dir});
     ASSERT_EQ(made.status, 0) << made.err.toStdString();
     for (const char* name : {"bats-384k.wav", "bats-te10-38k4.wav"}) {
         const QByteArray committed = readAll(example(name));

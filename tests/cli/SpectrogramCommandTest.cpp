@@ -1,9 +1,9 @@
 #include "audio/WavCodec.h"
+#include "support/ChildProcess.h"
 #include "support/test_paths.h"
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
@@ -13,18 +13,10 @@ using namespace kolibra::test;
 
 namespace {
 
-struct Outcome {
-    int status;
-    QByteArray out;
-    QByteArray err;
-};
+using Outcome = ProcessOutcome;
 
 Outcome spectrogram(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(KOLIBRA_CLI), QStringList{QStringLiteral("spectrogram")} + arguments);
-    EXPECT_TRUE(process.waitForFinished(120'000));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput(), process.readAllStandardError()};
+    return runCli(QStringList{QStringLiteral("spectrogram")} + arguments);
 }
 
 QString bats() {

@@ -1,9 +1,9 @@
+#include "support/ChildProcess.h"
 #include "support/WavBytes.h"
 #include "support/test_paths.h"
 #include "views/PowerSpectrum.h"
 
 #include <QFile>
-#include <QProcess>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -20,13 +20,11 @@ struct Spectrum {
 };
 
 Spectrum spectrum(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(KOLIBRA_CLI), QStringList{QStringLiteral("spectrum")} + arguments);
-    EXPECT_TRUE(process.waitForFinished(120'000));
+    const ProcessOutcome run = runCli(QStringList{QStringLiteral("spectrum")} + arguments);
     Spectrum result;
-    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.error = QString::fromLocal8Bit(process.readAllStandardError());
-    const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+    result.status = run.status;
+    result.error = QString::fromLocal8Bit(run.err);
+    const QList<QByteArray> lines = run.out.split('\n');
     if (result.status == 0) {
         EXPECT_EQ(lines.value(0), "frequency,decibels");
     }

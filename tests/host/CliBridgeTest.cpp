@@ -1,7 +1,7 @@
 #include "HostFixtures.h"
+#include "support/ChildProcess.h"
 #include "support/WavBytes.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace kolibra {
@@ -10,20 +10,10 @@ namespace {
 using test::makeTree;
 using test::scratchDir;
 
-struct CliRun {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using CliRun = test::ProcessOutcome;
 
 CliRun cli(const QStringList& arguments) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"ASAN_OPTIONS"_qs, u"detect_leaks=0"_qs);
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(KOLIBRA_CLI_PATH), QStringList{u"bridge"_qs} + arguments);
-    process.waitForFinished(60000);
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    return test::runCli(QStringList{u"bridge"_qs} + arguments);
 }
 
 std::string json(const QString& text) {
