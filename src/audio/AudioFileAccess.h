@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/HostFailure.h"
 #include "audio/RangeResult.h"
 #include "host/Result.h"
 #include "host/WavMetadata.h"
@@ -13,16 +14,6 @@
 
 namespace kolibra {
 
-/** A host command that failed, carried through a future; `text` is the host's plain error text. */
-class HostCommandError : public std::runtime_error {
-public:
-    explicit HostCommandError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
-    const QString& text() const { return m_text; }
-
-private:
-    QString m_text;
-};
-
 /**
  * The host commands that opening and loading a sequence use. Every future settles on the UI thread.
  * The window passes an implementation over the command bridge; tests pass a fake.
@@ -33,7 +24,7 @@ public:
 
     /** read_wav_metadata */
     virtual QFuture<Result<WavMetadata>> readWavMetadata(const QString& path) = 0;
-    /** read_wav_sample_range_f32, decoded; a failure settles the future with a HostCommandError. */
+    /** read_wav_sample_range_f32, decoded; a failure settles the future with a HostFailure. */
     virtual QFuture<RangeResult> readFileRange(const QString& path, qint64 startSample,
                                                qint64 sampleCount) = 0;
     /** read_audio_file: the bytes of the whole file. */

@@ -134,17 +134,8 @@ void AudioWindowLoader::request(const AudioWindowRequest& window, AudioRangeRead
         },
         [this, stillWanted, settle](std::exception_ptr error) {
             if (stillWanted()) {
-                QString reason;
-                try {
-                    std::rethrow_exception(error);
-                } catch (const HostCommandError& failure) {
-                    reason = failure.text();
-                } catch (const std::exception& failure) {
-                    reason = QString::fromStdString(failure.what());
-                } catch (...) {
-                    reason = QStringLiteral("read failed");
-                }
-                qCWarning(lcWindow) << "Unable to load the WAV range." << reason;
+                qCWarning(lcWindow) << "Unable to load the WAV range."
+                                    << failureText(error, QStringLiteral("read failed"));
                 m_target.showError(QStringLiteral("error.loadWavRange"));
             }
             settle();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/HostFailure.h"
 #include "audio/RangeResult.h"
 #include "audio/TimelineReading.h"
 
@@ -9,16 +10,6 @@
 namespace kolibra {
 
 class HostClient;
-
-/** A failure text of the host (or of decoding its answer), thrown into the waiters of a read. */
-class HostFailure : public std::runtime_error {
-public:
-    explicit HostFailure(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
-    const QString& text() const { return m_text; }
-
-private:
-    QString m_text;
-};
 
 /**
  * `readFileRange`: frames [startSample, startSample + sampleCount) of a WAV file through the

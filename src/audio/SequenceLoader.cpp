@@ -15,16 +15,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcOpening, "kolibra.audio.opening")
 
-QString failureText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const HostCommandError& failure) {
-        return failure.text();
-    } catch (const std::exception& failure) {
-        return QString::fromStdString(failure.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
+QString failureText(const std::exception_ptr& error) {
+    return kolibra::failureText(error, QStringLiteral("unknown failure"));
 }
 
 } // namespace

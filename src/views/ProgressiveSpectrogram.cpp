@@ -1,5 +1,7 @@
 #include "views/ProgressiveSpectrogram.h"
 
+#include "audio/HostFailure.h"
+
 #include <QLoggingCategory>
 #include <algorithm>
 #include <utility>
@@ -220,15 +222,8 @@ void ProgressiveSpectrogram::fail(const std::shared_ptr<Run>& run, std::exceptio
     if (!isCurrent(*run)) {
         return; // overtaken work is dropped silently
     }
-    QString detail;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        detail = QString::fromUtf8(e.what());
-    } catch (...) {
-        detail = QStringLiteral("unknown error");
-    }
-    qCWarning(lcSpectrogram).noquote() << "Unable to compute the spectrogram." << detail;
+    qCWarning(lcSpectrogram).noquote()
+        << "Unable to compute the spectrogram." << failureText(error, QStringLiteral("unknown error"));
     // The failed run stops publishing: its other tiles would bring back a partial picture.
     run->failed = true;
     m_firstTileReady = false;

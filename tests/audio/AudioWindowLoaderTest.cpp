@@ -181,7 +181,7 @@ TEST_F(AudioWindowLoaderTest, ANewSequenceEmptiesTheCache) {
 TEST_F(AudioWindowLoaderTest, AFailedReadSaysSoAndKeepsTheWindow) {
     loader.run(viewAt(300));
     ASSERT_TRUE(settle([&] { return source.requests.size() == 1; }));
-    reject(*source.requests[0].promise, std::make_exception_ptr(HostCommandError("Input/output error")));
+    reject(*source.requests[0].promise, std::make_exception_ptr(HostFailure("Input/output error")));
     ASSERT_TRUE(settle([&] { return !target.errors.empty(); }));
     EXPECT_EQ(target.errors, (std::vector<QString>{"error.loadWavRange"}));
     EXPECT_TRUE(target.windows.empty());

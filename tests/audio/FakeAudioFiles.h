@@ -96,7 +96,7 @@ public:
     }
 
     void failRange(std::size_t index, const QString& text) {
-        reject(*rangeCalls[index].promise, std::make_exception_ptr(HostCommandError(text)));
+        reject(*rangeCalls[index].promise, std::make_exception_ptr(HostFailure(text)));
     }
 
     std::function<QFuture<RangeResult>(const QString&, qint64, qint64)> autoRange;
