@@ -152,31 +152,24 @@ std::size_t decodePacked24(const std::uint8_t*, std::size_t, std::size_t, float*
 // but the last are decoded wide.
 void decodePcm24(const std::uint8_t* frames, std::size_t frameCount, std::size_t blockAlign,
                  std::size_t channelCount, float* const* channelOut) {
+    std::vector<float*> out(channelOut, channelOut + channelCount);
     if ((channelCount == 1 || channelCount == 2) && blockAlign == 3 * channelCount) {
-        const std::size_t done = decodePacked24(frames, frameCount, channelCount, channelOut);
-        float* rest[2] = {channelOut[0] + done, channelOut[channelCount - 1] + done};
+        const std::size_t done = decodePacked24(frames, frameCount, channelCount, out.data());
+        for (float*& channel : out) {
+            channel += done;
+        }
         frames += done * blockAlign;
         frameCount -= done;
-        channelOut = rest;
-        if (frameCount == 0) {
-            return;
-        }
-        const std::size_t last = frameCount - 1;
-        decodeAll<SampleEncoding::Pcm24, true>(frames, last, blockAlign, channelCount, channelOut);
-        float* lastOut[2] = {channelOut[0] + last, channelOut[channelCount - 1] + last};
-        decodeAll<SampleEncoding::Pcm24>(frames + last * blockAlign, 1, blockAlign, channelCount, lastOut);
-        return;
     }
     if (frameCount == 0) {
         return;
     }
     const std::size_t last = frameCount - 1;
-    decodeAll<SampleEncoding::Pcm24, true>(frames, last, blockAlign, channelCount, channelOut);
-    std::vector<float*> lastOut(channelOut, channelOut + channelCount);
-    for (float*& out : lastOut) {
-        out += last;
+    decodeAll<SampleEncoding::Pcm24, true>(frames, last, blockAlign, channelCount, out.data());
+    for (float*& channel : out) {
+        channel += last;
     }
-    decodeAll<SampleEncoding::Pcm24>(frames + last * blockAlign, 1, blockAlign, channelCount, lastOut.data());
+    decodeAll<SampleEncoding::Pcm24>(frames + last * blockAlign, 1, blockAlign, channelCount, out.data());
 }
 
 } // namespace
