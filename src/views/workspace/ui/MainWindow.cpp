@@ -3,6 +3,7 @@
 #include "shell/SettingsModel.h"
 #include "shell/SettingsRules.h"
 #include "shell/ui/ColorSchemeWatcher.h"
+#include "shell/ui/ShortcutListDialog.h"
 #include "shell/ui/StatusNotice.h"
 #include "shell/ui/WelcomeScreen.h"
 #include "views/workspace/ui/WorkspaceView.h"
@@ -13,7 +14,7 @@ MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, QWidget*
     : MainWindowFrame(parent), m_translator(settings.applied().language),
       m_colorScheme(new ColorSchemeWatcher(this)), m_workspace(settings, files, this),
       m_actions([this] { return m_workspace.derivedState(); }, this),
-      m_workspaceView(new WorkspaceView(m_workspace, m_translator)) {
+      m_workspaceView(new WorkspaceView(m_workspace, m_actions, m_translator)) {
     setWorkspace(m_workspaceView);
     m_workspace.bindOperations(m_actions);
     bindWindowOperations();
@@ -46,6 +47,8 @@ MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, QWidget*
 
 void MainWindow::bindWindowOperations() {
     m_actions.bind(ActionId::Quit, [this] { close(); });
+    m_actions.bind(ActionId::ShortcutList,
+                   [this] { new ShortcutListDialog(this, m_translator.language(), m_dark); });
 }
 
 GraphArea& MainWindow::graphArea() {
@@ -65,9 +68,9 @@ void MainWindow::openDroppedPaths(const QStringList& paths) {
 }
 
 void MainWindow::applyTheme() {
-    const bool dark = isDarkTheme(m_workspace.settings().applied().theme, m_colorScheme->prefersDark());
-    MainWindowFrame::applyTheme(dark);
-    m_workspaceView->setDarkTheme(dark);
+    m_dark = isDarkTheme(m_workspace.settings().applied().theme, m_colorScheme->prefersDark());
+    MainWindowFrame::applyTheme(m_dark);
+    m_workspaceView->setDarkTheme(m_dark);
 }
 
 void MainWindow::showSequenceState() {

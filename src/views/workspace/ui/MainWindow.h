@@ -55,6 +55,7 @@ private:
     ActionDispatcher m_actions;
     WorkspaceView* m_workspaceView;
     QString m_examplePath;
+    bool m_dark = false;
 };
 
 } // namespace kolibra
