@@ -2,9 +2,9 @@
 
 #include "host/DialogProvider.h"
 #include "shell/Translator.h"
-#include "table/CsvTable.h"
 #include "table/TableFileAccess.h"
 #include "table/TableModel.h"
+#include "table/TableSaveContent.h"
 
 #include <QtDebug>
 
@@ -26,14 +26,12 @@ void TableFileCommands::chooseCsv() {
 }
 
 QFuture<bool> TableFileCommands::save(bool saveAs) {
-    const TableDocument& document = m_model.document();
-    const QString content = serializeCsvTable(document.headers, document.rows, document.separator);
-    const bool keepsEncoding = canEncode(content, document.encoding);
-    const TextEncoding encoding = keepsEncoding ? document.encoding : TextEncoding::Utf8;
+    const TableSaveContent content = saveContent(m_model.document());
+    const TextEncoding encoding = content.encoding;
     const QString status =
-        keepsEncoding ? QString() : QString::fromLatin1(textKey("table.status.savedAsUtf8"));
+        content.fellBackToUtf8 ? QString::fromLatin1(textKey("table.status.savedAsUtf8")) : QString();
     const quint64 revision = m_model.revision();
-    return m_files.saveCsvFile(document.path, content, saveAs, encoding)
+    return m_files.saveCsvFile(m_model.document().path, content.text, saveAs, encoding)
         .then(this, [this, encoding, status, revision](const Result<QString>& answer) {
             if (!answer.ok()) {
                 if (answer.error() != kDialogCancelled) {
