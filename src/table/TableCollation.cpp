@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
+#include <vector>
 
 namespace kolibra {
 namespace {
@@ -54,22 +55,39 @@ void TableCollation::appendSortKey(QStringView text, std::string& out) const {
     out.resize(start + static_cast<std::size_t>(std::max(needed - 1, 0)));
 }
 
-bool TableCollation::lessForValueList(const QString& a, const QString& b) const {
-    if (a.isEmpty() || b.isEmpty()) {
-        return a.isEmpty() && !b.isEmpty();
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult order = m_full->compare(units(a), static_cast<int32_t>(a.size()), units(b),
-                                                   static_cast<int32_t>(b.size()), status);
-    if (order != UCOL_EQUAL) {
-        return order == UCOL_LESS;
-    }
-    return a < b;
-}
-
 void TableCollation::sortValueList(QStringList& values) const {
-    std::sort(values.begin(), values.end(),
-              [this](const QString& a, const QString& b) { return lessForValueList(a, b); });
+    struct Entry {
+        std::string key;
+        qsizetype index;
+    };
+    std::vector<Entry> entries(std::size_t(values.size()));
+    std::vector<uint8_t> buffer(64);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        Entry& entry = entries[std::size_t(i)];
+        entry.index = i;
+        const QString& text = values[i];
+        if (text.isEmpty()) {
+            continue;
+        }
+        const auto length = static_cast<int32_t>(text.size());
+        int32_t needed = m_full->getSortKey(units(text), length, buffer.data(), int32_t(buffer.size()));
+        if (needed > int32_t(buffer.size())) {
+            buffer.resize(std::size_t(needed));
+            needed = m_full->getSortKey(units(text), length, buffer.data(), needed);
+        }
+        entry.key.push_back('\x01');
+        entry.key.append(reinterpret_cast<const char*>(buffer.data()), std::size_t(std::max(needed - 1, 0)));
+    }
+    std::sort(entries.begin(), entries.end(), [&values](const Entry& a, const Entry& b) {
+        const int order = a.key.compare(b.key);
+        return order != 0 ? order < 0 : values[a.index] < values[b.index];
+    });
+    QStringList sorted;
+    sorted.reserve(values.size());
+    for (const Entry& entry : entries) {
+        sorted.append(values[entry.index]);
+    }
+    values = std::move(sorted);
 }
 
 } // namespace kolibra

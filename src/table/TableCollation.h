@@ -31,10 +31,10 @@ public:
      */
     void appendSortKey(QStringView text, std::string& out) const;
 
-    /** Full-sensitivity order; texts the collation holds equal are ordered by their code units. */
-    bool lessForValueList(const QString& a, const QString& b) const;
-
-    /** Sorts distinct texts for a filter's value list. */
+    /**
+     * Sorts distinct texts for a filter's value list: full sensitivity, empty text first, texts the
+     * collation holds equal by their code units. Each text's key is computed once.
+     */
     void sortValueList(QStringList& values) const;
 
 private:

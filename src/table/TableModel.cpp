@@ -3,6 +3,7 @@
 #include "shell/Translator.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace kolibra {
 namespace {
@@ -85,22 +86,13 @@ QList<int> TableModel::visibleColumns() const {
     return columns;
 }
 
-const QList<int>& TableModel::displayedRowOrder() {
-    if (m_displayed) {
-        return *m_displayed;
+const QList<int>& TableModel::sortedRowOrder() {
+    if (m_sorted) {
+        return *m_sorted;
     }
     const TableRows& rows = m_document.rows;
-    QList<int> order;
-    order.reserve(rows.size());
-    for (int row = 0; row < rowCount(); ++row) {
-        const bool shown =
-            std::all_of(m_view.filters.cbegin(), m_view.filters.cend(), [&](const auto& filter) {
-                return filter.second.isEmpty() || filter.second.contains(cellText(rows[row], filter.first));
-            });
-        if (shown) {
-            order.append(row);
-        }
-    }
+    QList<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
     if (!m_view.sort.isEmpty()) {
         struct Key {
             const std::vector<std::string>* keys;
@@ -121,16 +113,54 @@ const QList<int>& TableModel::displayedRowOrder() {
             return false;
         });
     }
+    m_sorted = std::move(order);
+    return *m_sorted;
+}
+
+const QList<int>& TableModel::displayedRowOrder() {
+    if (m_displayed) {
+        return *m_displayed;
+    }
+    // Every row is sorted once per change of the rows or the keys; a filter change only walks that order.
+    const QList<int>& sorted = sortedRowOrder();
+    // Each filter becomes a flag per distinct text of its column, so rows are tested without hashing.
+    struct Test {
+        const std::vector<int>* rowValue;
+        std::vector<char> allowed;
+    };
+    std::vector<Test> tests;
+    for (const auto& [column, allowed] : m_view.filters) {
+        if (allowed.isEmpty()) {
+            continue;
+        }
+        const ColumnValues& values = m_columnValues.column(m_document.rows, column);
+        Test test{&values.rowValue, std::vector<char>(std::size_t(values.values.size()))};
+        for (qsizetype id = 0; id < values.values.size(); ++id) {
+            test.allowed[std::size_t(id)] = allowed.contains(values.values[id]);
+        }
+        tests.push_back(std::move(test));
+    }
+    QList<int> order;
+    order.reserve(sorted.size());
+    for (const int row : sorted) {
+        const bool shown = std::all_of(tests.cbegin(), tests.cend(), [row](const Test& test) {
+            return test.allowed[std::size_t((*test.rowValue)[std::size_t(row)])] != 0;
+        });
+        if (shown) {
+            order.append(row);
+        }
+    }
     m_displayed = std::move(order);
     return *m_displayed;
 }
 
-QStringList TableModel::columnValues(int column) const {
-    QSet<QString> distinct;
-    for (const TableRow& row : m_document.rows) {
-        distinct.insert(cellText(row, column));
-    }
-    QStringList values(distinct.cbegin(), distinct.cend());
+QSet<QString> TableModel::distinctValues(int column) {
+    const QStringList values = m_columnValues.column(m_document.rows, column).distinct();
+    return QSet<QString>(values.cbegin(), values.cend());
+}
+
+QStringList TableModel::columnValues(int column) {
+    QStringList values = m_columnValues.column(m_document.rows, column).distinct();
     m_collation.sortValueList(values);
     return values;
 }
@@ -304,6 +334,8 @@ void TableModel::setCellText(int row, int column, const QString& text) {
     cells[column] = text;
     m_document.dirty = true;
     m_sortKeys.updateCell(row, column, text);
+    m_columnValues.updateCell(row, column, text);
+    m_sorted.reset();
     m_displayed.reset();
     ++m_revision;
     finish("set-cell");
@@ -628,15 +660,14 @@ void TableModel::setColumnFilter(int column, const QString& value, bool allowed)
     }
     auto entry = m_view.filters.find(column);
     if (entry == m_view.filters.end()) {
-        const QStringList values = columnValues(column);
-        entry = m_view.filters.emplace(column, QSet<QString>(values.cbegin(), values.cend())).first;
+        entry = m_view.filters.emplace(column, distinctValues(column)).first;
     }
     if (allowed) {
         entry->second.insert(value);
     } else {
         entry->second.remove(value);
     }
-    viewChanged();
+    filtersChanged();
     finish("set-column-filter");
 }
 
@@ -644,9 +675,8 @@ void TableModel::showAllModalities(int column) {
     if (column < 0 || column >= columnCount()) {
         return;
     }
-    const QStringList values = columnValues(column);
-    m_view.filters[column] = QSet<QString>(values.cbegin(), values.cend());
-    viewChanged();
+    m_view.filters[column] = distinctValues(column);
+    filtersChanged();
     finish("show-all-modalities");
 }
 
@@ -655,7 +685,7 @@ void TableModel::hideAllColumnValues(int column) {
         return;
     }
     m_view.filters[column] = {};
-    viewChanged();
+    filtersChanged();
     finish("hide-all-column-values");
 }
 
@@ -689,11 +719,18 @@ void TableModel::setOverlays(const TableOverlays& overlays) {
 
 void TableModel::gridChanged() {
     m_sortKeys.clear();
+    m_columnValues.clear();
+    m_sorted.reset();
     m_displayed.reset();
     ++m_revision;
 }
 
 void TableModel::viewChanged() {
+    m_sorted.reset();
+    m_displayed.reset();
+}
+
+void TableModel::filtersChanged() {
     m_displayed.reset();
 }
 

@@ -2,6 +2,7 @@
 
 #include "host/HostRecords.h"
 #include "shell/Language.h"
+#include "table/ColumnValueCache.h"
 #include "table/CsvTable.h"
 #include "table/FillPlan.h"
 #include "table/SortKeyCache.h"
@@ -53,7 +54,7 @@ public:
     /** Stored indices of the rows that pass the filters, in sort order (stored order among equals). */
     const QList<int>& displayedRowOrder();
     /** Distinct texts of a column over all stored rows, in the value list's order. */
-    QStringList columnValues(int column) const;
+    QStringList columnValues(int column);
     /** "↑" or "↓" with the key's priority in superscript digits, or "▾" for an unsorted column. */
     QString headerIndicator(int column) const;
 
@@ -121,6 +122,7 @@ signals:
 
 private:
     int columnCount() const { return int(m_document.headers.size()); }
+    QSet<QString> distinctValues(int column);
     int rowCount() const { return int(m_document.rows.size()); }
     TableRow emptyRow() const;
     void replaceGrid(QStringList headers, TableRows rows, bool dirty);
@@ -129,13 +131,18 @@ private:
     void dropStateBeyond(int columnCount);
     void remapColumnState(const std::function<std::optional<int>(int)>& newIndex);
     void gridChanged();
+    /** The sort keys changed: the rows must be sorted again. */
     void viewChanged();
+    void filtersChanged();
+    /** Every stored row in sort order, before filtering. */
+    const QList<int>& sortedRowOrder();
     void finish(const char* type);
     bool isUntouched() const;
 
     Language m_language;
     TableCollation m_collation;
     SortKeyCache m_sortKeys;
+    ColumnValueCache m_columnValues;
     TableDocument m_document;
     TableViewState m_view;
     TableSelection m_selection;
@@ -145,6 +152,7 @@ private:
     std::optional<CsvFile> m_pendingImport;
     CsvImportOptions m_importOptions;
     std::optional<int> m_matchingColumn;
+    std::optional<QList<int>> m_sorted;
     std::optional<QList<int>> m_displayed;
     quint64 m_revision = 0;
 };

@@ -78,6 +78,21 @@ TEST(TableValues, DistinctTextsInFullSensitivityOrder) {
     EXPECT_EQ(model.columnValues(0), (QStringList{"", "9", "10", "abc", "Abc", "e", "é", "f"}));
 }
 
+TEST(TableValues, FollowEditsOfCellsAndFiltersTestTheNewTexts) {
+    TableModel model;
+    load(model, {{"a"}, {"b"}, {"a"}});
+    EXPECT_EQ(model.columnValues(0), (QStringList{"a", "b"}));
+    model.setColumnFilter(0, "b", false);
+    EXPECT_EQ(model.displayedRowOrder(), (QList<int>{0, 2}));
+    model.setCellText(1, 0, "c"); // no row holds "b" any more; "c" was never allowed
+    EXPECT_EQ(model.columnValues(0), (QStringList{"a", "c"}));
+    EXPECT_EQ(model.displayedRowOrder(), (QList<int>{0, 2}));
+    model.setCellText(0, 0, "c");
+    EXPECT_EQ(model.displayedRowOrder(), (QList<int>{2}));
+    model.setColumnFilter(0, "c", true);
+    EXPECT_EQ(model.displayedRowOrder(), (QList<int>{0, 1, 2}));
+}
+
 TEST(TableFilter, UntickingHideAllAndTickingOne) {
     TableModel model;
     load(model, {{"a"}, {"b"}, {"a"}, {""}, {"c"}});
