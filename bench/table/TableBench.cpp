@@ -1,4 +1,4 @@
-// A generated pre-classification table of 100,000 rows and 12 columns (about 20 MB of French words and
+// A generated pre-classification table of 100,000 rows and 12 columns (about 17 MB of French words and
 // numbers, Windows-1252 like a spreadsheet's export) read from the page cache:
 // - import (read_csv_file's reading and decoding, then the import into the table model) against plainly
 //   reading the file's bytes;
@@ -6,7 +6,7 @@
 //   precomputed ICU sort keys of the same cells; the first sort after a change, which computes the keys, is
 //   shown too;
 // - unticking or ticking one filter value with that sort active;
-// - the process's peak resident memory.
+// - the peak resident memory of this process (the generated text and the reference keys included).
 
 #include "host/FileCommands.h"
 #include "table/TableCollation.h"

@@ -447,7 +447,10 @@ void TableModel::addRow() {
 }
 
 void TableModel::insertRow(int index, bool after) {
-    const int position = std::clamp(index + (after ? 1 : 0), 0, rowCount());
+    if (index < 0 || index >= rowCount()) {
+        return;
+    }
+    const int position = index + (after ? 1 : 0);
     pushUndo();
     m_document.rows.insert(position, emptyRow());
     m_document.dirty = true;
@@ -507,7 +510,10 @@ void TableModel::addColumn() {
 }
 
 void TableModel::insertColumn(int index, bool after) {
-    const int position = std::clamp(index + (after ? 1 : 0), 0, columnCount());
+    if (index < 0 || index >= columnCount()) {
+        return;
+    }
+    const int position = index + (after ? 1 : 0);
     pushUndo();
     const QString name = columnName(columnCount());
     m_document.headers.insert(position, name);

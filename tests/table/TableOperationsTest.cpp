@@ -53,6 +53,8 @@ TEST(TableOperations, NoExistingIndexDoesNothingAndPushesNoSnapshot) {
     QSignalSpy changes(&model, &TableModel::changed);
     model.duplicateRows({5});
     model.deleteRows({-1, 1});
+    model.insertRow(1);
+    model.insertColumn(-1, true);
     model.duplicateColumns({1});
     model.deleteColumns({});
     model.clearSelectedCells(); // the active cell (0, 0) holds "1", so this one acts
