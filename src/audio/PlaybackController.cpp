@@ -141,6 +141,8 @@ void PlaybackController::installAudioPlayback(SampleChannels channels, double sa
     m_pending = hasSamples
                     ? std::optional<PendingSequence>(PendingSequence{std::move(channels), false, sampleRate})
                     : std::nullopt;
+    // Unconfiguring the streamed player reports no pause: whatever was playing has stopped.
+    m_isPlaying = heterodynePlaying();
     notify();
 }
 
@@ -155,6 +157,8 @@ void PlaybackController::releasePlayback() {
     m_media.release();
     m_streamed.release();
     m_streamingHeterodyne.release();
+    m_isPlaying = m_bufferHeterodyne.active();
+    notify();
 }
 
 bool PlaybackController::prepareMedia(double time) {
