@@ -43,7 +43,8 @@ TEST(Heterodyne, HearsTheDifferenceFrequency) {
         double beat;
         double step;
     };
-    // Above one source sample per output sample the mixing runs at the source rate; below it, at the output's.
+    // Above one source sample per output sample the mixing runs at the source rate; below it, at the
+    // output's.
     for (const Case& c : {Case{"384 kHz recording", 384000, 1, 31000, 30000, 8.0},
                           Case{"time-expanded 38.4 kHz, factor 10", 38400, 10, 3100, 30000, 8.0},
                           Case{"38.4 kHz at its own pace", 38400, 1, 11000, 10000, 0.8}}) {
@@ -131,9 +132,9 @@ TEST(HeterodyneTuning, WheelStepsAndLimits) {
         double factor;
         double to;
     };
-    for (const Case& c : {Case{40000, true, true, 192000, 1, 40100}, Case{40000, true, false, 192000, 1, 41000},
-                          Case{500, false, false, 192000, 1, 0}, Case{19500, true, false, 2000, 10, 20000},
-                          Case{0, true, false, 0, 10, 1}}) {
+    for (const Case& c : {Case{40000, true, true, 192000, 1, 40100},
+                          Case{40000, true, false, 192000, 1, 41000}, Case{500, false, false, 192000, 1, 0},
+                          Case{19500, true, false, 2000, 10, 20000}, Case{0, true, false, 0, 10, 1}}) {
         EXPECT_DOUBLE_EQ(tuneHeterodyneWithWheel(c.from, c.up, c.shift, c.viewTop, c.factor), c.to)
             << c.from << (c.up ? " up" : " down");
     }

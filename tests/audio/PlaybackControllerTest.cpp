@@ -1,6 +1,7 @@
+#include "audio/PlaybackController.h"
+
 #include "PlaybackFixtures.h"
 #include "audio/OfflineAudioOutput.h"
-#include "audio/PlaybackController.h"
 #include "audio/PlaybackRates.h"
 
 #include <gtest/gtest.h>
@@ -75,10 +76,10 @@ TEST(PlaybackController, ChoosesThePlayer) {
         double windowSeconds;
         bool streamed;
     };
-    for (const Case& c : {Case{"fully decoded", false, 10, -1, false},
-                          Case{"time expansion applied", true, 10, -1, true},
-                          Case{"setting on but factor 1", true, 1, -1, false},
-                          Case{"partial preview", false, 1, 1.0, true}}) {
+    for (const Case& c :
+         {Case{"fully decoded", false, 10, -1, false}, Case{"time expansion applied", true, 10, -1, true},
+          Case{"setting on but factor 1", true, 1, -1, false},
+          Case{"partial preview", false, 1, 1.0, true}}) {
         Rig rig({test::sine(1000, 48000, 3.0)});
         rig.open(c.applyTimeExpansion, c.factor, c.windowSeconds);
         EXPECT_EQ(rig.controller.streamedSource() != nullptr, c.streamed) << c.name;

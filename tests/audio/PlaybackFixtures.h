@@ -145,7 +145,8 @@ private:
         const qint64 n = std::clamp<qint64>(count, 0, length() - from);
         RangeResult range;
         for (const auto& channel : m_channels) {
-            range.channels.emplace_back(std::vector<float>(channel.begin() + from, channel.begin() + from + n));
+            range.channels.emplace_back(
+                std::vector<float>(channel.begin() + from, channel.begin() + from + n));
         }
         range.startSample = from;
         range.sampleCount = n;
