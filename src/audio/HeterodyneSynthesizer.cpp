@@ -28,16 +28,26 @@ HeterodyneSynthesizer::HeterodyneSynthesizer(double outputRate, double step)
 
 HeterodyneSynthesizer::~HeterodyneSynthesizer() = default;
 
-float HeterodyneSynthesizer::mixAndFilter(float x, double frequency, double mixRate) {
-    double input = double(x) * std::cos(m_phase);
+void HeterodyneSynthesizer::tune(double frequency, double mixRate) {
+    if (frequency != m_tunedFrequency) {
+        m_tunedFrequency = frequency;
+        m_rotationCos = std::cos(twoPi * frequency / mixRate);
+        m_rotationSin = std::sin(twoPi * frequency / mixRate);
+    }
+    const double norm = std::hypot(m_cos, m_sin);
+    m_cos /= norm;
+    m_sin /= norm;
+}
+
+float HeterodyneSynthesizer::mixAndFilter(float x) {
+    double input = double(x) * m_cos;
     for (double& state : m_state) {
         state += m_alpha * (input - state);
         input = state;
     }
-    m_phase += twoPi * frequency / mixRate;
-    if (m_phase > twoPi) {
-        m_phase -= twoPi;
-    }
+    const double nextCos = m_cos * m_rotationCos - m_sin * m_rotationSin;
+    m_sin = m_sin * m_rotationCos + m_cos * m_rotationSin;
+    m_cos = nextCos;
     return float(outputGain * m_state[stages - 1]);
 }
 
@@ -76,6 +86,7 @@ int HeterodyneSynthesizer::renderInterpolated(float* out, int frames, double& po
         value = run.data[index - runStart];
         return 1;
     };
+    tune(frequency, m_outputRate);
     for (int frame = 0; frame < frames; ++frame) {
         if (position >= loop.end) {
             position = loop.start;
@@ -92,7 +103,7 @@ int HeterodyneSynthesizer::renderInterpolated(float* out, int frames, double& po
             return frame;
         }
         const float x = first > 0 ? float(x0 + (x1 - x0) * f) : 0.0F;
-        out[frame] = std::clamp(mixAndFilter(x, frequency, m_outputRate), -1.0F, 1.0F);
+        out[frame] = std::clamp(mixAndFilter(x), -1.0F, 1.0F);
         position += m_step;
     }
     return frames;
@@ -100,7 +111,7 @@ int HeterodyneSynthesizer::renderInterpolated(float* out, int frames, double& po
 
 int HeterodyneSynthesizer::renderDecimated(float* out, int frames, double& position, LoopRange loop,
                                            double frequency, const SourceRunLookup& lookup) {
-    const double mixRate = m_outputRate * m_step;
+    tune(frequency, m_outputRate * m_step);
     const auto loopStart = qint64(std::ceil(loop.start));
     const auto loopEnd = std::max(loopStart + 1, qint64(std::ceil(loop.end)));
     auto index = qint64(std::floor(position));
@@ -119,8 +130,7 @@ int HeterodyneSynthesizer::renderDecimated(float* out, int frames, double& posit
             const qint64 count = std::min({run.count > 0 ? run.count : wanted, loopEnd - index, wanted});
             m_mixed.resize(std::size_t(count));
             for (qint64 k = 0; k < count; ++k) {
-                m_mixed[std::size_t(k)] =
-                    mixAndFilter(run.count > 0 ? run.data[k] : 0.0F, frequency, mixRate);
+                m_mixed[std::size_t(k)] = mixAndFilter(run.count > 0 ? run.data[k] : 0.0F);
             }
             m_mixedRead = 0;
             index += count;

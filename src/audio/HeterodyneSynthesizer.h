@@ -60,12 +60,19 @@ private:
                            const SourceRunLookup& lookup);
     int renderDecimated(float* out, int frames, double& position, LoopRange loop, double frequency,
                         const SourceRunLookup& lookup);
-    float mixAndFilter(float x, double frequency, double mixRate);
+    float mixAndFilter(float x);
+    /** Sets the oscillator's step for `frequency` at `mixRate` and trims its rounding drift. */
+    void tune(double frequency, double mixRate);
 
     double m_outputRate;
     double m_step;
     double m_alpha;
-    double m_phase = 0.0;
+    // The beat oscillator as a rotating unit vector: cos φ without a cosine per sample.
+    double m_cos = 1.0;
+    double m_sin = 0.0;
+    double m_rotationCos = 1.0;
+    double m_rotationSin = 0.0;
+    double m_tunedFrequency = -1.0;
     double m_state[stages] = {};
     std::unique_ptr<BandLimitedResampler> m_resampler;
     std::vector<float> m_mixed; // filtered source-rate samples the resampler has not taken yet
