@@ -15,7 +15,9 @@ PlaybackController::PlaybackController(AudioOutput& output, QObject* parent)
       m_heterodyneFrequency(initialHeterodyneFrequency) {}
 
 PlaybackController::~PlaybackController() {
-    // The players call back into this controller: stop them before its state goes.
+    // The players call back into this controller: stop them before its state goes, telling no one,
+    // since observers may be halfway through their own destruction.
+    blockSignals(true);
     m_media.release();
     m_streamed.release();
     m_bufferHeterodyne.stop();
