@@ -9,12 +9,30 @@
 
 namespace kolibra {
 
-Workspace::Workspace(SettingsModel& settings, AudioFileAccess& files, QObject* parent)
+Workspace::Workspace(SettingsModel& settings, AudioFileAccess& files, QObject* parent,
+                     std::unique_ptr<AudioOutput> output)
     : QObject(parent), m_settings(settings), m_view(this), m_loader(files, *this, this),
       m_windowLoader(*this, this), m_spectrogram(spectrogramComputer(m_engine), m_engine.workerCount(), this),
       m_document([files = &files](const QString& path, qint64 start,
                                   qint64 count) { return files->readFileRange(path, start, count); },
-                 this) {
+                 this),
+      m_audioOutput(output ? std::move(output) : std::make_unique<SinkAudioOutput>()),
+      m_playback(*m_audioOutput, this) {
+    m_playheadClock.setTimerType(Qt::PreciseTimer);
+    m_playheadClock.setInterval(ViewState::frameIntervalMs);
+    connect(&m_playheadClock, &QTimer::timeout, &m_playback, &PlaybackController::followPlayhead);
+    connect(&m_playback, &PlaybackController::changed, this, &Workspace::showPlayback);
+    connect(&m_document, &AudioDocument::changed, this, &Workspace::updatePlayback);
+    connect(&m_settings, &SettingsModel::changed, this, &Workspace::updatePlayback);
+    connect(&m_view, &ViewState::selectionChanged, this, [this] {
+        const auto& selection = m_view.selection().temporalSelection;
+        m_playback.setSelection(selection ? std::optional<PlaybackSpan>({selection->start, selection->end})
+                                          : std::nullopt);
+    });
+    connect(&m_view, &ViewState::seekRequested, &m_playback, &PlaybackController::seek);
+    connect(&m_view, &ViewState::heterodyneTuned, &m_playback, &PlaybackController::tuneHeterodyneAt);
+    connect(&m_view, &ViewState::heterodyneWheeled, &m_playback,
+            &PlaybackController::tuneHeterodyneWithWheel);
     connect(&m_loader, &SequenceLoader::loadingChanged, this, &Workspace::refreshBusy);
     connect(&m_spectrogram, &ProgressiveSpectrogram::spectrogramsChanged, this, &Workspace::refreshBusy);
     connect(&m_view, &ViewState::interactionChanged, this, &Workspace::refreshBusy);
@@ -56,6 +74,20 @@ void Workspace::bindOperations(ActionDispatcher& dispatcher) {
     dispatcher.bind(SpectrogramOnly, [this] { m_view.setShownGraphs(true, false); });
     dispatcher.bind(WaveformOnly, [this] { m_view.setShownGraphs(false, true); });
     dispatcher.bind(BothGraphs, [this] { m_view.setShownGraphs(true, true); });
+    dispatcher.bind(PlayPause, [this] { m_playback.togglePlayback(); });
+    dispatcher.bind(Stop, [this] { m_playback.stopPlayback(); });
+    dispatcher.bind(PlaySelection, [this] { m_playback.playSelection(); });
+    dispatcher.bind(GoToStart, onSequence([this] { m_view.goToSequenceBoundary(false); }));
+    dispatcher.bind(GoToEnd, onSequence([this] { m_view.goToSequenceBoundary(true); }));
+    dispatcher.bind(Heterodyne, [this] { m_playback.toggleHeterodyne(); });
+    const std::pair<ActionId, double> rates[] = {{Rate10th, 0.1}, {RateQuarter, 0.25}, {RateHalf, 0.5},
+                                                 {Rate1, 1.0},    {Rate2, 2.0},        {Rate4, 4.0},
+                                                 {Rate10, 10.0}};
+    for (const auto& [id, rate] : rates) {
+        dispatcher.bind(id, [this, rate] { m_playback.setPlaybackRate(rate); });
+    }
+    // Playing, the marker, the rate and the heterodyne enable and check menu entries.
+    connect(&m_playback, &PlaybackController::changed, &dispatcher, &ActionDispatcher::refresh);
 }
 
 DerivedState Workspace::derivedState() const {
@@ -82,6 +114,10 @@ DerivedState Workspace::derivedState() const {
     state.defaultView = v.start <= 0 && v.duration >= m_view.totalDuration() && v.frequencyMin <= 0 &&
                         v.frequencyMax >= doc.sampleRate / 2;
     state.language = s.language;
+    state.playing = m_playback.isPlaying();
+    state.playbackMarkerShown = m_playback.showPlaybackMarker();
+    state.heterodyne = m_playback.heterodyneEnabled();
+    state.playbackRate = m_playback.playbackRate();
     return state;
 }
 
@@ -136,10 +172,42 @@ QString Workspace::currentTimelineId() const {
     return timeline ? timeline->id : QString();
 }
 
-// In-memory playback comes with the player; until then there is nothing to pause or hand over.
-void Workspace::pausePlayback() {}
+void Workspace::pausePlayback() {
+    m_playback.pausePlayback();
+}
 
-void Workspace::installAudioPlayback(const SampleChannels&, double) {}
+void Workspace::installAudioPlayback(const SampleChannels& channels, double sampleRate) {
+    m_playback.installAudioPlayback(channels, sampleRate);
+}
+
+void Workspace::updatePlayback() {
+    const AudioDocumentState& doc = m_document.state();
+    const AppliedSettings& s = m_settings.applied();
+    PlaybackInputs inputs;
+    inputs.activePath = activePath();
+    inputs.sourceKey = currentTimelineId();
+    inputs.readAudioRange = doc.timeline ? m_document.readAudioRange() : AudioRangeReader();
+    inputs.channels = doc.channels;
+    inputs.duration = doc.duration;
+    inputs.sampleRate = doc.sampleRate;
+    inputs.metadata = doc.wavMetadata;
+    inputs.applyTimeExpansionToPlayback = s.applyTimeExpansionToPlayback;
+    inputs.timeExpansionFactor = s.timeExpansionFactor;
+    inputs.soundFormatSampleRate = s.soundFormatSampleRate;
+    m_playback.update(inputs);
+}
+
+void Workspace::showPlayback() {
+    m_view.setPlayhead(m_playback.currentTime(), m_playback.showPlaybackMarker());
+    m_view.setHeterodyne(m_playback.heterodyneEnabled()
+                             ? std::optional<double>(m_playback.heterodyneFrequency())
+                             : std::nullopt);
+    if (m_playback.isPlaying() && !m_playheadClock.isActive()) {
+        m_playheadClock.start();
+    } else if (!m_playback.isPlaying()) {
+        m_playheadClock.stop();
+    }
+}
 
 void Workspace::installSequence(const SequenceStart& sequence) {
     m_document.clearDocument();
@@ -154,6 +222,8 @@ void Workspace::installSequence(const SequenceStart& sequence) {
     m_view.setSequence(sequence.duration, sequence.sampleRate);
     m_view.setInterpretationFactor(interpretationFactor());
     m_view.clearMarks();
+    m_playback.setCurrentTime(0.0);
+    m_playback.setShowPlaybackMarker(false);
     m_view.dispatch(viewport_action::ResetSequence{sequence.viewDuration, sequence.sampleRate});
     emit changed();
 }

@@ -3,7 +3,9 @@
 #include "audio/AudioDocument.h"
 #include "audio/AudioWindowLoader.h"
 #include "audio/LoadTarget.h"
+#include "audio/PlaybackController.h"
 #include "audio/SequenceLoader.h"
+#include "audio/SinkAudioOutput.h"
 #include "shell/Actions.h"
 #include "views/navigation/Lanes.h"
 #include "views/navigation/ViewState.h"
@@ -11,6 +13,8 @@
 #include "views/tiles/ProgressiveSpectrogram.h"
 
 #include <QObject>
+#include <QTimer>
+#include <memory>
 #include <vector>
 
 namespace kolibra {
@@ -28,7 +32,9 @@ class Workspace : public QObject, public LoadTarget {
     Q_OBJECT
 
 public:
-    Workspace(SettingsModel& settings, AudioFileAccess& files, QObject* parent = nullptr);
+    /** Plays through `output`, the default audio device when none is given. */
+    Workspace(SettingsModel& settings, AudioFileAccess& files, QObject* parent = nullptr,
+              std::unique_ptr<AudioOutput> output = nullptr);
 
     /** Binds the commands that act on the open sequence and its view. */
     void bindOperations(ActionDispatcher& dispatcher);
@@ -46,6 +52,8 @@ public:
     SettingsModel& settings() { return m_settings; }
     const SettingsModel& settings() const { return m_settings; }
     SequenceLoader& loader() { return m_loader; }
+    PlaybackController& playback() { return m_playback; }
+    const PlaybackController& playback() const { return m_playback; }
     const ProgressiveSpectrogram& spectrogram() const { return m_spectrogram; }
 
     /** A file or a blank sequence is open. */
@@ -82,6 +90,10 @@ signals:
 
 private:
     void showChannels(bool left, bool right);
+    /** Hands the document and the settings to playback, after any change of either. */
+    void updatePlayback();
+    /** Publishes the playhead and the heterodyne to the view; the frame clock runs while playing. */
+    void showPlayback();
     void refreshBusy();
     /** Runs `operation` only while a sequence is open: the view commands have nothing to act on otherwise. */
     template <typename Operation> auto onSequence(Operation operation);
@@ -93,6 +105,10 @@ private:
     SpectralEngine m_engine;
     ProgressiveSpectrogram m_spectrogram;
     AudioDocument m_document;
+    std::unique_ptr<AudioOutput> m_audioOutput;
+    /** Display frames while playing: the playhead follows what is heard. */
+    QTimer m_playheadClock;
+    PlaybackController m_playback;
     bool m_waitingForFirstTile = false;
     bool m_busy = false;
 };
