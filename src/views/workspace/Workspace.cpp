@@ -76,6 +76,7 @@ void Workspace::bindOperations(ActionDispatcher& dispatcher) {
     dispatcher.bind(BothGraphs, [this] { m_view.setShownGraphs(true, true); });
     dispatcher.bind(PlayPause, [this] { m_playback.togglePlayback(); });
     dispatcher.bind(Stop, [this] { m_playback.stopPlayback(); });
+    dispatcher.bind(ToolbarStop, [this] { m_playback.stopPlayback(); });
     dispatcher.bind(PlaySelection, [this] { m_playback.playSelection(); });
     dispatcher.bind(GoToStart, onSequence([this] { m_view.goToSequenceBoundary(false); }));
     dispatcher.bind(GoToEnd, onSequence([this] { m_view.goToSequenceBoundary(true); }));
