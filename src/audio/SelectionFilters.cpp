@@ -25,7 +25,8 @@ void runCascade(std::span<const float> input, std::span<float> output,
         // over the whole output of the previous one; the sections' recursions then overlap in the CPU.
         for (std::size_t k = 0; k < Sections; ++k) {
             const BiquadCoefficients& c = coefficients[k];
-            const double y = c.b0 * value + c.b1 * x1[k] + c.b2 * x2[k] - c.a1 * y1[k] - c.a2 * y2[k];
+            // The newest output enters last, so the loop-carried path is one multiply and one subtract.
+            const double y = (c.b0 * value + c.b1 * x1[k] + c.b2 * x2[k] - c.a2 * y2[k]) - c.a1 * y1[k];
             x2[k] = x1[k];
             x1[k] = value;
             y2[k] = y1[k];
