@@ -116,10 +116,11 @@ bool AudioEditor::canSelectSequence() const {
 
 // Running and committing an edit.
 
-void AudioEditor::runEdit(const EditComputation& compute) {
+void AudioEditor::runEdit(qint64 firstChanged, const EditComputation& compute) {
     const quint64 ticket = ++m_ticket;
     m_target.closeMenus();
     const AudioSnapshot snapshot = currentSnapshot();
+    const TimelinePtr started = m_document.state().timeline;
     QFuture<TimelinePtr> computed;
     try {
         computed = compute(snapshot);
@@ -128,9 +129,9 @@ void AudioEditor::runEdit(const EditComputation& compute) {
     }
     whenSettled(
         computed, this,
-        [this, ticket, snapshot](const TimelinePtr& timeline) {
-            if (isCurrent(ticket)) {
-                commit(ticket, snapshot, timeline);
+        [this, ticket, snapshot, started, firstChanged](const TimelinePtr& timeline) {
+            if (isCurrent(ticket) && isSameSequence(started)) {
+                commit(ticket, snapshot, started, timeline, firstChanged);
             }
         },
         [this, ticket](std::exception_ptr error) {
@@ -140,7 +141,12 @@ void AudioEditor::runEdit(const EditComputation& compute) {
         });
 }
 
-void AudioEditor::commit(quint64 ticket, const AudioSnapshot& snapshot, const TimelinePtr& timeline) {
+bool AudioEditor::isSameSequence(const TimelinePtr& started) const {
+    return m_document.state().timeline == started;
+}
+
+void AudioEditor::commit(quint64 ticket, const AudioSnapshot& snapshot, const TimelinePtr& started,
+                         const TimelinePtr& timeline, qint64 firstChanged) {
     const AudioDocumentState& doc = m_document.state();
     const qint64 length = timeline->length;
     qint64 longest = 0;
@@ -156,32 +162,54 @@ void AudioEditor::commit(quint64 ticket, const AudioSnapshot& snapshot, const Ti
     const qint64 start =
         length <= count ? 0 : std::clamp<qint64>(doc.audioWindowStartSample, 0, length - count);
 
+    // Samples before the first changed one are the same in both versions: a new window that lies there
+    // and inside the current one is a part of it, shared rather than read again.
+    const qint64 loaded = doc.channels.empty() ? 0 : doc.channels.front().size();
+    const bool sameShape = int(doc.channels.size()) == timeline->channelCount &&
+                           std::all_of(doc.channels.begin(), doc.channels.end(),
+                                       [loaded](const SampleArray& a) { return a.size() == loaded; });
+    if (count > 0 && sameShape && start >= doc.audioWindowStartSample &&
+        start + count <= std::min(firstChanged, doc.audioWindowStartSample + loaded)) {
+        SampleChannels window;
+        for (const SampleArray& channel : doc.channels) {
+            window.push_back(channel.mid(start - doc.audioWindowStartSample, count));
+        }
+        install(snapshot, timeline, window, start);
+        return;
+    }
     whenSettled(
         readTimelineRange(timeline, double(start), double(count), m_document.fileRangeReader()), this,
-        [this, ticket, snapshot, timeline, rate](const RangeResult& window) {
-            if (!isCurrent(ticket)) {
-                return;
+        [this, ticket, snapshot, started, timeline](const RangeResult& window) {
+            if (isCurrent(ticket) && isSameSequence(started)) {
+                install(snapshot, timeline, window.channels, window.startSample);
             }
-            m_target.clearTileCache();
-            std::vector<AudioSnapshot> history = m_document.state().undoHistory;
-            history.push_back(snapshot);
-            m_document.setTimeline(timeline);
-            m_document.setWavMetadata(deriveEditedMetadata(m_document.state().wavMetadata, *timeline));
-            m_document.setSampleRate(rate);
-            m_document.setChannels(window.channels, window.startSample);
-            m_document.setDuration(rate > 0 ? double(timeline->length) / rate : 0.0);
-            m_target.rewindPlayback();
-            m_target.clearSelection();
-            m_document.setIsDirty(true);
-            m_document.setUndoHistory(std::move(history));
-            m_target.installAudioPlayback(window.complete ? window.channels : SampleChannels{}, rate);
-            emit audioEdited();
         },
         [this, ticket](std::exception_ptr error) {
             if (isCurrent(ticket)) {
                 failEdit(error);
             }
         });
+}
+
+void AudioEditor::install(const AudioSnapshot& snapshot, const TimelinePtr& timeline,
+                          const SampleChannels& window, qint64 windowStart) {
+    const double rate = timeline->sampleRate;
+    const qint64 windowLength = window.empty() ? 0 : window.front().size();
+    const bool whole = windowStart == 0 && windowLength == timeline->length;
+    m_target.clearTileCache();
+    std::vector<AudioSnapshot> history = m_document.state().undoHistory;
+    history.push_back(snapshot);
+    m_document.setTimeline(timeline);
+    m_document.setWavMetadata(deriveEditedMetadata(m_document.state().wavMetadata, *timeline));
+    m_document.setSampleRate(rate);
+    m_document.setChannels(window, windowStart);
+    m_document.setDuration(rate > 0 ? double(timeline->length) / rate : 0.0);
+    m_target.rewindPlayback();
+    m_target.clearSelection();
+    m_document.setIsDirty(true);
+    m_document.setUndoHistory(std::move(history));
+    m_target.installAudioPlayback(whole ? window : SampleChannels{}, rate);
+    emit audioEdited();
 }
 
 void AudioEditor::failEdit(const std::exception_ptr& error) {
@@ -232,7 +260,7 @@ void AudioEditor::cutSelection() {
         return;
     }
     const std::optional<int> channel = selection->channel;
-    runEdit([this, range = *range, channel](const AudioSnapshot& snapshot) {
+    runEdit(range->start, [this, range = *range, channel](const AudioSnapshot& snapshot) {
         auto promise = startedPromise<TimelinePtr>();
         const TimelinePtr timeline = snapshot.timeline;
         whenSettled(
@@ -266,7 +294,7 @@ void AudioEditor::deleteSelection() {
         return;
     }
     const std::optional<int> channel = selection->channel;
-    runEdit([this, range = *range, channel](const AudioSnapshot& snapshot) {
+    runEdit(range->start, [this, range = *range, channel](const AudioSnapshot& snapshot) {
         // A channel of a multi-channel file is silenced: the others keep their audio, so the time stays.
         if (channel && snapshot.timeline->channelCount > 1) {
             return silenceTimelineRange(snapshot.timeline, range, channel, m_document.fileRangeReader());
@@ -282,7 +310,7 @@ void AudioEditor::silenceSelection() {
         return;
     }
     const std::optional<int> channel = selection->channel;
-    runEdit([this, range = *range, channel](const AudioSnapshot& snapshot) {
+    runEdit(range->start, [this, range = *range, channel](const AudioSnapshot& snapshot) {
         return silenceTimelineRange(snapshot.timeline, range, channel, m_document.fileRangeReader());
     });
 }
@@ -296,9 +324,10 @@ void AudioEditor::applyVolume() {
     closePopup();
     const double percent = std::isnan(m_state.volumePercent) ? 0.0 : m_state.volumePercent;
     const std::optional<int> channel = selection->channel;
-    runEdit([this, range = *range, channel, gain = percent / 100.0](const AudioSnapshot& snapshot) {
-        return scaleTimelineRange(snapshot.timeline, range, gain, channel, m_document.fileRangeReader());
-    });
+    runEdit(
+        range->start, [this, range = *range, channel, gain = percent / 100.0](const AudioSnapshot& snapshot) {
+            return scaleTimelineRange(snapshot.timeline, range, gain, channel, m_document.fileRangeReader());
+        });
 }
 
 void AudioEditor::applyFilter() {
@@ -310,7 +339,7 @@ void AudioEditor::applyFilter() {
     closePopup();
     const FilterSettings filter = m_state.filter;
     const std::optional<int> channel = selection->channel;
-    runEdit([this, range = *range, channel, filter](const AudioSnapshot& snapshot) {
+    runEdit(range->start, [this, range = *range, channel, filter](const AudioSnapshot& snapshot) {
         const double rate = snapshot.timeline->sampleRate;
         const double cutoff = clampCutoff(filter.frequency, rate);
         return rewriteTimelineRange(
@@ -337,8 +366,9 @@ void AudioEditor::pasteClipboard() {
                         : marks.selection ? marks.selection->start
                                           : doc.duration;
     const double position = std::floor(time * rate);
+    const qint64 at = clampSampleRange(position, position, currentTimeline()->length).start;
     const std::optional<int> channel = marks.selection ? marks.selection->channel : std::nullopt;
-    runEdit([this, clip, position, channel](const AudioSnapshot& snapshot) {
+    runEdit(at, [this, clip, position, channel](const AudioSnapshot& snapshot) {
         if (channel && snapshot.timeline->channelCount > 1 && clip.size() == 1) {
             return overwriteChannel(snapshot.timeline, position, *channel, clip.front(),
                                     m_document.fileRangeReader());

@@ -86,8 +86,14 @@ private:
     bool isCurrent(quint64 ticket) const { return ticket == m_ticket; }
     /** The timeline edits start from: the document's, or one made from its audio window. */
     TimelinePtr currentTimeline() const;
-    void runEdit(const EditComputation& compute);
-    void commit(quint64 ticket, const AudioSnapshot& snapshot, const TimelinePtr& timeline);
+    /** Runs an edit whose new timeline equals the old one before sample `firstChanged`. */
+    void runEdit(qint64 firstChanged, const EditComputation& compute);
+    void commit(quint64 ticket, const AudioSnapshot& snapshot, const TimelinePtr& started,
+                const TimelinePtr& timeline, qint64 firstChanged);
+    void install(const AudioSnapshot& snapshot, const TimelinePtr& timeline, const SampleChannels& window,
+                 qint64 windowStart);
+    /** Whether the document still holds the timeline an edit started on: opening a file drops the edit. */
+    bool isSameSequence(const TimelinePtr& started) const;
     void failEdit(const std::exception_ptr& error);
     /** The selection in the current sequence; `selection` receives the view's selection. */
     std::optional<SampleRange> rangeOf(std::optional<EditSelection>& selection) const;

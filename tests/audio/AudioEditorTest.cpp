@@ -503,3 +503,39 @@ TEST(AudioEditor, EnablingFollowsTheDocumentAndTheView) {
     EXPECT_FALSE(e.target.marks.selection);
     EXPECT_FALSE(e.editor.canSelectSequence());
 }
+
+TEST(AudioEditor, AWindowBeforeTheEditIsSharedNotReadAgain) {
+    // The file as just opened: a window over its start, and an edit further on.
+    Editing e(1, 5'000'000, 100'000);
+    e.document.setChannels({e.read(0, 2'000'000).channels}, 0);
+    const float* window = e.document.state().channels[0].data();
+    const int reads = e.files.requestCount;
+    e.select(30.0, 31.0, 0);
+    e.editor.deleteSelection();
+    ASSERT_TRUE(e.committed(1));
+    EXPECT_EQ(e.files.requestCount, reads);
+    EXPECT_EQ(e.document.state().channels[0].data(), window);
+    EXPECT_EQ(e.length(), 4'900'000);
+
+    // An edit that reaches into the window reads it again.
+    e.select(19.0, 19.5, 0);
+    e.editor.silenceSelection();
+    ASSERT_TRUE(e.committed(2));
+    EXPECT_GT(e.files.requestCount, reads);
+    EXPECT_EQ(e.document.state().channels[0][1'900'000], 0.0f);
+    EXPECT_EQ(e.document.state().channels[0][1'899'999], sampleAt(0, 1'899'999));
+}
+
+TEST(AudioEditor, OpeningAnotherFileDropsAnEditInFlight) {
+    Editing e(1, 1000, 1000);
+    e.files.holding = true;
+    e.select(0.1, 0.2, 0);
+    e.editor.silenceSelection();
+    const TimelinePtr opened = timelineFromFile(QStringLiteral("/other.wav"), 1000, 1, 500);
+    e.document.setTimeline(opened);
+    e.files.release();
+    e.drain();
+    EXPECT_EQ(e.edits, 0);
+    EXPECT_EQ(e.document.state().timeline, opened);
+    EXPECT_TRUE(e.document.state().undoHistory.empty());
+}
