@@ -11,56 +11,6 @@ namespace {
 
 // Raising every section's Q by this factor is what the "elliptic" family means here.
 constexpr double ellipticQualityFactor = 1.35;
-constexpr std::size_t maximumSections = 4;
-
-/** Runs one sample range through `Sections` sections per sample, each section starting from rest. */
-template <std::size_t Sections>
-void runCascade(std::span<const float> input, std::span<float> output,
-                const std::array<BiquadCoefficients, maximumSections>& coefficients) {
-    // Per section: the two previous inputs and outputs.
-    std::array<double, Sections> x1{}, x2{}, y1{}, y2{};
-    for (std::size_t n = 0; n < input.size(); ++n) {
-        double value = double(input[n]);
-        // Sample n leaves section k before it enters section k + 1, which is exactly running each section
-        // over the whole output of the previous one; the sections' recursions then overlap in the CPU.
-        for (std::size_t k = 0; k < Sections; ++k) {
-            const BiquadCoefficients& c = coefficients[k];
-            // The newest output enters last, so the loop-carried path is one multiply and one subtract.
-            const double y = (c.b0 * value + c.b1 * x1[k] + c.b2 * x2[k] - c.a2 * y2[k]) - c.a1 * y1[k];
-            x2[k] = x1[k];
-            x1[k] = value;
-            y2[k] = y1[k];
-            y1[k] = y;
-            value = y;
-        }
-        output[n] = float(value);
-    }
-}
-
-void runSections(std::span<const float> input, std::span<float> output,
-                 const std::vector<BiquadCoefficients>& sections) {
-    std::array<BiquadCoefficients, maximumSections> block{};
-    for (std::size_t first = 0; first < sections.size(); first += maximumSections) {
-        const std::size_t count = std::min(maximumSections, sections.size() - first);
-        std::copy_n(sections.begin() + std::ptrdiff_t(first), count, block.begin());
-        switch (count) {
-        case 1:
-            runCascade<1>(input, output, block);
-            break;
-        case 2:
-            runCascade<2>(input, output, block);
-            break;
-        case 3:
-            runCascade<3>(input, output, block);
-            break;
-        default:
-            runCascade<4>(input, output, block);
-            break;
-        }
-        // Orders above 8 run in blocks of four sections, each block over the output of the previous one.
-        input = output;
-    }
-}
 
 } // namespace
 
@@ -118,21 +68,26 @@ std::vector<double> sectionQualities(int order, FilterFamily family) {
     return qualities;
 }
 
+BiquadCascade filterCascade(double sampleRate, double cutoff, FilterKind kind, int order,
+                            FilterFamily family) {
+    std::vector<BiquadCoefficients> sections;
+    for (const double q : sectionQualities(order, family)) {
+        sections.push_back(biquadCoefficients(sampleRate, cutoff, kind, q));
+    }
+    return BiquadCascade(std::move(sections));
+}
+
 void applyBiquad(std::span<float> samples, qsizetype start, qsizetype end, double sampleRate, double cutoff,
                  FilterKind kind, double q) {
     const auto from = std::size_t(std::clamp<qsizetype>(start, 0, qsizetype(samples.size())));
     const auto to = std::size_t(std::clamp<qsizetype>(end, qsizetype(from), qsizetype(samples.size())));
     const std::span<float> range = samples.subspan(from, to - from);
-    runSections(range, range, {biquadCoefficients(sampleRate, cutoff, kind, q)});
+    BiquadCascade({biquadCoefficients(sampleRate, cutoff, kind, q)}).process(range, range);
 }
 
 SampleChannels filterChannels(const SampleChannels& channels, SampleRange range, double sampleRate,
                               double cutoff, FilterKind kind, int order, FilterFamily family,
                               std::optional<int> channel) {
-    std::vector<BiquadCoefficients> sections;
-    for (const double q : sectionQualities(order, family)) {
-        sections.push_back(biquadCoefficients(sampleRate, cutoff, kind, q));
-    }
     SampleChannels out = channels;
     for (std::size_t k = 0; k < channels.size(); ++k) {
         if (channel && *channel != int(k)) {
@@ -143,7 +98,7 @@ SampleChannels filterChannels(const SampleChannels& channels, SampleRange range,
         const auto from = std::size_t(std::clamp<qint64>(range.start, 0, input.size()));
         const auto to = std::size_t(std::clamp<qint64>(range.end, qint64(from), input.size()));
         const std::span<float> part = std::span(filtered).subspan(from, to - from);
-        runSections(part, part, sections);
+        filterCascade(sampleRate, cutoff, kind, order, family).process(part, part);
         out[k] = SampleArray(std::move(filtered));
     }
     return out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/BiquadCascade.h"
 #include "audio/SampleArray.h"
 #include "audio/Timeline.h"
 
@@ -33,11 +34,6 @@ QString filterFamilyName(FilterFamily family);
 std::optional<FilterKind> filterKindFromName(const QString& name);
 std::optional<FilterFamily> filterFamilyFromName(const QString& name);
 
-/** A second-order section's coefficients, divided by a0. */
-struct BiquadCoefficients {
-    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-};
-
 /** The Audio EQ Cookbook low-pass or high-pass section for a cutoff (Hz) at a sample rate. */
 BiquadCoefficients biquadCoefficients(double sampleRate, double cutoff, FilterKind kind, double q);
 
@@ -49,6 +45,10 @@ double clampCutoff(double frequency, double sampleRate);
 
 /** The order / 2 section qualities of the cascade, in the order the sections run. */
 std::vector<double> sectionQualities(int order, FilterFamily family);
+
+/** The sections of the dialog's filter, ready to run. */
+BiquadCascade filterCascade(double sampleRate, double cutoff, FilterKind kind, int order,
+                            FilterFamily family);
 
 /**
  * Filters samples [start, end) in place with one section (direct form I). The section starts from rest

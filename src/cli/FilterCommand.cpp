@@ -5,9 +5,10 @@
 #include "audio/WavCodec.h"
 #include "host/SampleRangeReader.h"
 #include "host/WavHeaderReader.h"
+#include "host/WavMetadata.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -135,35 +136,79 @@ int fail(const QString& message) {
     return 1;
 }
 
-// Every sample of the file, one array per channel, read with the sample-range command's reader.
-Result<SampleChannels> readWholeFile(const QString& path, std::size_t channelCount, std::uint64_t frames) {
-    std::vector<std::vector<float>> channels(channelCount, std::vector<float>(frames));
+/**
+ * Reads the file a piece at a time, runs the filtered channels' part of the range through their
+ * cascades, whose state carries from one piece to the next, and writes the 16-bit frames to `out`. The
+ * result is the same as filtering the whole range at once, in the memory of one piece.
+ */
+std::optional<QString> filterFile(const Options& options, const WavMetadata& metadata, SampleRange range,
+                                  double cutoff, QIODevice& out) {
+    const std::size_t channelCount = metadata.channels;
+    const std::uint64_t frames = metadata.sampleCount;
+    const auto header = wavPcm16Header(frames, channelCount, metadata.sampleRate);
+    if (!header) {
+        return header.error();
+    }
+    std::vector<std::optional<BiquadCascade>> cascades(channelCount);
+    for (std::size_t k = 0; k < channelCount; ++k) {
+        if (!options.channel || *options.channel == int(k)) {
+            cascades[k].emplace(
+                filterCascade(metadata.sampleRate, cutoff, *options.kind, *options.order, *options.family));
+        }
+    }
+    if (out.write(*header) != header->size()) {
+        return out.errorString();
+    }
     SampleRangeReader reader;
+    std::vector<std::vector<float>> filtered(channelCount);
+    std::vector<std::span<const float>> spans(channelCount);
+    QByteArray block;
     std::uint64_t done = 0;
     while (done < frames) {
-        auto bytes = reader.read(path, done, std::min(SampleRangeReader::maxSampleCount, frames - done));
+        auto bytes =
+            reader.read(options.input, done, std::min(SampleRangeReader::maxSampleCount, frames - done));
         if (!bytes) {
-            return Failure{bytes.error()};
+            return bytes.error();
         }
         auto response = SampleRangeResponse::decode(std::move(*bytes));
         if (!response) {
-            return Failure{response.error()};
+            return response.error();
         }
-        const std::uint64_t got = std::min(response->sampleCount(), frames - done);
-        if (got == 0) {
-            break; // a file shorter than its header says: the rest stays silent
+        const std::uint64_t count = std::min(response->sampleCount(), frames - done);
+        if (count == 0) {
+            break; // a file shorter than its header says: the rest is written as silence
         }
+        const auto first = std::uint64_t(std::clamp<qint64>(range.start - qint64(done), 0, qint64(count)));
+        const auto last =
+            std::uint64_t(std::clamp<qint64>(range.end - qint64(done), qint64(first), qint64(count)));
         for (std::size_t k = 0; k < channelCount; ++k) {
-            const std::span<const float> values = response->channel(k);
-            std::copy_n(values.begin(), got, channels[k].begin() + std::ptrdiff_t(done));
+            spans[k] = response->channel(k).first(count);
+            if (cascades[k] && last > first) {
+                // The piece goes to a buffer of its own with its filtered part written by the cascade.
+                const std::span<const float> read = spans[k];
+                filtered[k].resize(count);
+                std::copy(read.begin(), read.begin() + std::ptrdiff_t(first), filtered[k].begin());
+                std::copy(read.begin() + std::ptrdiff_t(last), read.end(),
+                          filtered[k].begin() + std::ptrdiff_t(last));
+                cascades[k]->process(read.subspan(first, last - first),
+                                     std::span(filtered[k]).subspan(first, last - first));
+                spans[k] = filtered[k];
+            }
         }
-        done += got;
+        block.resize(qsizetype(count * channelCount * 2));
+        encodePcm16Frames(spans, count, block.data());
+        if (out.write(block) != block.size()) {
+            return out.errorString();
+        }
+        done += count;
     }
-    SampleChannels out;
-    for (std::vector<float>& channel : channels) {
-        out.emplace_back(std::move(channel));
+    if (done < frames) {
+        const QByteArray silence(qsizetype((frames - done) * channelCount * 2), '\0');
+        if (out.write(silence) != silence.size()) {
+            return out.errorString();
+        }
     }
-    return out;
+    return std::nullopt;
 }
 
 } // namespace
@@ -200,21 +245,23 @@ int runFilter(Arguments arguments) {
                         .arg(options.start.value_or(0))
                         .arg(options.end.value_or(metadata->duration)));
     }
-    const auto samples = readWholeFile(options.input, metadata->channels, metadata->sampleCount);
-    if (!samples) {
-        return fail(samples.error());
-    }
     const double cutoff = clampCutoff(*options.cutoff, rate);
-    const SampleChannels filtered = filterChannels(*samples, *range, rate, cutoff, *options.kind,
-                                                   *options.order, *options.family, options.channel);
-    const auto bytes = encodeWavPcm16(filtered, metadata->sampleRate);
-    if (!bytes) {
-        return fail(bytes.error());
-    }
-    QSaveFile file(options.output);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
+    // Written beside the output and renamed over it at the end, so that a failure leaves no file behind.
+    QTemporaryFile file(options.output + QStringLiteral(".XXXXXX"));
+    if (!file.open()) {
         return fail(QStringLiteral("cannot write %1: %2").arg(options.output, file.errorString()));
     }
+    if (const std::optional<QString> failure = filterFile(options, *metadata, *range, cutoff, file)) {
+        return fail(*failure);
+    }
+    // A temporary file is private to its owner; the result is an ordinary file.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther);
+    if (!file.flush() || std::rename(QFile::encodeName(file.fileName()).constData(),
+                                     QFile::encodeName(options.output).constData()) != 0) {
+        return fail(QStringLiteral("cannot write %1").arg(options.output));
+    }
+    file.setAutoRemove(false);
     std::printf("%s: %s %s order %d at %g Hz, samples %lld to %lld\n",
                 options.output.toLocal8Bit().constData(),
                 filterFamilyName(*options.family).toLatin1().constData(),

@@ -1,3 +1,4 @@
+#include "audio/SelectionFilters.h"
 #include "audio/WavCodec.h"
 #include "support/ChildProcess.h"
 #include "support/test_paths.h"
@@ -166,4 +167,34 @@ TEST(FilterCommand, BadArgumentsAndFilesWriteNothing) {
     const ProcessOutcome help = runCli({QStringLiteral("filter"), QStringLiteral("--help")});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.startsWith("usage: kolibra-cli filter"));
+}
+
+TEST(FilterCommand, LongFilesComeOutAsIfFilteredAtOnce) {
+    // Longer than one read of the file: the cascade's state must carry from one piece to the next.
+    const QString directory = scratchDir(QStringLiteral("filter-long"));
+    std::mt19937 random(4);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    std::vector<float> samples(2'300'000);
+    for (float& x : samples) {
+        x = noise(random);
+    }
+    const QString in = directory + QStringLiteral("/long.wav");
+    {
+        const auto bytes = encodeWavPcm16(SampleChannels{SampleArray(samples)}, 384'000);
+        QFile file(in);
+        ASSERT_TRUE(bytes && file.open(QIODevice::WriteOnly) && file.write(*bytes) == bytes->size());
+    }
+    const QString out = directory + QStringLiteral("/out.wav");
+    const ProcessOutcome r = runCli(filterArguments(in, out, "lowpass", "elliptic", "6", "20000") +
+                                    QStringList{QStringLiteral("--start"), QStringLiteral("1"),
+                                                QStringLiteral("--end"), QStringLiteral("5.9")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+
+    const QByteArray input = readAll(in);
+    const auto decoded = decodeWav(
+        std::span(reinterpret_cast<const std::uint8_t*>(input.constData()), std::size_t(input.size())));
+    ASSERT_TRUE(decoded);
+    const SampleChannels expected = filterChannels(decoded->channels, {384'000, 2'265'600}, 384'000, 20'000,
+                                                   FilterKind::Lowpass, 6, FilterFamily::Elliptic, {});
+    EXPECT_TRUE(readAll(out) == *encodeWavPcm16(expected, 384'000));
 }
