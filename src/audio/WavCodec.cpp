@@ -25,13 +25,13 @@ void putU32(char* p, std::uint32_t v) {
 }
 
 std::int16_t toPcm16(float x) {
-    // In double, so that the truncation sees the exact product; written as selects so that it vectorises.
-    double v = static_cast<double>(x);
-    v = v != v ? 0.0 : v; // NaN
-    v = v < -1.0 ? -1.0 : v;
-    v = v > 1.0 ? 1.0 : v;
-    const double scale = v < 0.0 ? 32768.0 : 32767.0;
-    return static_cast<std::int16_t>(static_cast<std::int32_t>(v * scale)); // truncation toward zero
+    if (std::isnan(x)) {
+        return 0;
+    }
+    // In double, so that the truncation sees the exact product.
+    const double clamped = std::clamp(static_cast<double>(x), -1.0, 1.0);
+    const double scaled = clamped < 0.0 ? clamped * 32768.0 : clamped * 32767.0;
+    return static_cast<std::int16_t>(scaled); // truncation toward zero
 }
 
 } // namespace
@@ -94,8 +94,8 @@ Result<QByteArray> wavPcm16Header(std::uint64_t frames, std::uint64_t channelCou
 }
 
 void encodePcm16Frames(std::span<const std::span<const float>> channels, std::uint64_t frames, char* out) {
-    // Frames are converted a block at a time into native 16-bit values, a loop the compiler vectorises,
-    // and then copied out as little-endian bytes.
+    // Frames are converted a block at a time into native 16-bit values and copied out as little-endian
+    // bytes in one go, rather than stored byte by byte.
     constexpr std::uint64_t blockFrames = 4096;
     const std::size_t stride = channels.size();
     std::vector<std::int16_t> block(std::size_t(blockFrames) * stride);
@@ -106,12 +106,8 @@ void encodePcm16Frames(std::span<const std::span<const float>> channels, std::ui
             const std::uint64_t available =
                 channel.size() > start ? std::min<std::uint64_t>(n, channel.size() - start) : 0;
             const float* in = channel.data() + (available > 0 ? start : 0);
-            if (stride == 1) {
-                std::transform(in, in + available, block.begin(), toPcm16); // contiguous: vectorises
-            } else {
-                for (std::uint64_t i = 0; i < available; ++i) {
-                    block[i * stride + k] = toPcm16(in[i]);
-                }
+            for (std::uint64_t i = 0; i < available; ++i) {
+                block[i * stride + k] = toPcm16(in[i]);
             }
             for (std::uint64_t i = available; i < n; ++i) {
                 block[i * stride + k] = 0;
