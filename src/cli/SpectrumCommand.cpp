@@ -3,7 +3,7 @@
 #include "host/FileExtension.h"
 #include "host/SampleRangeReader.h"
 #include "host/WavHeaderReader.h"
-#include "views/PowerSpectrum.h"
+#include "views/spectral/PowerSpectrum.h"
 
 #include <QFile>
 #include <algorithm>
