@@ -25,24 +25,23 @@ QString panelStyleSheet(bool dark) {
     const QString border = dark ? "#34536b" : "#d2dce4";
     const QString text = dark ? "#dbe8fa" : "#3d5060";
     const QString muted = "#82919e";
-    const QString field = dark ? "#0b121b" : "#ffffff";
     return QStringLiteral(
                "QFrame#editDialogPanel { background: %1; border: 1px solid %2; border-radius: 6px; }"
                "QLabel { color: %3; background: transparent; }"
                "QLabel#title { font-size: 15px; font-weight: 600; }"
                "QLabel#hint { color: %4; font-size: 12px; }"
-               "QComboBox, QAbstractSpinBox { color: %3; background: %5; border: 1px solid %2;"
-               " border-radius: 4px; padding: 3px 6px; min-height: 22px; }"
+               "QLabel#fieldLabel { font-weight: 600; }"
                "QPushButton { color: %3; background: transparent; border: 1px solid %2; border-radius: 4px;"
                " padding: 5px 14px; }"
                "QPushButton#applyButton { background: #277e9c; color: white; border: none; }")
-        .arg(panel, border, text, muted, field);
+        .arg(panel, border, text, muted);
 }
 
 QLabel* label(const QString& text, const char* name, QWidget* parent) {
     auto* widget = new QLabel(text, parent);
     widget->setObjectName(QLatin1StringView(name));
-    widget->setWordWrap(true);
+    // Field labels sit on a row of their own above the field and need not wrap.
+    widget->setWordWrap(QLatin1StringView(name) != QLatin1StringView("fieldLabel"));
     return widget;
 }
 
@@ -114,6 +113,7 @@ QWidget* EditDialog::volumeFields(const Translator& translator) {
     auto* fields = new QWidget(m_panel);
     auto* form = new QFormLayout(fields);
     form->setContentsMargins(0, 0, 0, 0);
+    form->setRowWrapPolicy(QFormLayout::WrapAllRows);
     auto* percent = new NumberField(fields);
     percent->setObjectName(QStringLiteral("volumePercent"));
     percent->setLimits(0, 1e6);
@@ -129,7 +129,7 @@ QWidget* EditDialog::filterFields(const Translator& translator, double sampleRat
     auto* fields = new QWidget(m_panel);
     auto* form = new QFormLayout(fields);
     form->setContentsMargins(0, 0, 0, 0);
-    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    form->setRowWrapPolicy(QFormLayout::WrapAllRows);
 
     QComboBox* band =
         choice({translator.t(u"modal.filters.lowpass"), translator.t(u"modal.filters.highpass")},

@@ -14,13 +14,24 @@ Workspace::Workspace(SettingsModel& settings, AudioFileAccess& files, QObject* p
       m_windowLoader(*this, this), m_spectrogram(spectrogramComputer(m_engine), m_engine.workerCount(), this),
       m_document([files = &files](const QString& path, qint64 start,
                                   qint64 count) { return files->readFileRange(path, start, count); },
-                 this) {
+                 this),
+      m_editor(m_document, *this, this) {
     connect(&m_loader, &SequenceLoader::loadingChanged, this, &Workspace::refreshBusy);
     connect(&m_spectrogram, &ProgressiveSpectrogram::spectrogramsChanged, this, &Workspace::refreshBusy);
     connect(&m_view, &ViewState::interactionChanged, this, &Workspace::refreshBusy);
     connect(&m_settings, &SettingsModel::changed, this, [this] {
         m_view.setInterpretationFactor(interpretationFactor());
         emit changed();
+    });
+    connect(&m_editor, &AudioEditor::audioEdited, this, [this] {
+        // An edit may change the length; the view keeps its place and span.
+        m_view.setSequence(m_document.state().duration, m_document.state().sampleRate);
+        emit changed();
+    });
+    connect(&m_document, &AudioDocument::changed, this, [this](const QString& type) {
+        if (type == u"set-clipboard") {
+            emit changed(); // Paste becomes available
+        }
     });
     const FrequencyBand band = m_settings.initialFrequencyBounds();
     m_view.dispatch(viewport_action::SetFrequencies{band.min, band.max});
@@ -49,6 +60,15 @@ void Workspace::bindOperations(ActionDispatcher& dispatcher) {
     dispatcher.bind(SpectrogramOnly, [this] { m_view.setShownGraphs(true, false); });
     dispatcher.bind(WaveformOnly, [this] { m_view.setShownGraphs(false, true); });
     dispatcher.bind(BothGraphs, [this] { m_view.setShownGraphs(true, true); });
+    dispatcher.bind(Undo, [this] { m_editor.undoLastEdit(); });
+    dispatcher.bind(Cut, [this] { m_editor.cutSelection(); });
+    dispatcher.bind(Copy, [this] { m_editor.copySelection(); });
+    dispatcher.bind(Paste, [this] { m_editor.pasteClipboard(); });
+    dispatcher.bind(SelectSequence, [this] { m_editor.selectEntireSequence(); });
+    dispatcher.bind(DeleteSelection, [this] { m_editor.deleteSelection(); });
+    dispatcher.bind(Silence, [this] { m_editor.silenceSelection(); });
+    dispatcher.bind(Volume, [this] { m_editor.openPopup(EditPopup::Volume); });
+    dispatcher.bind(Filters, [this] { m_editor.openPopup(EditPopup::Filters); });
 }
 
 DerivedState Workspace::derivedState() const {
@@ -170,6 +190,51 @@ void Workspace::completeSequence(const SampleChannels& channels, const WavMetada
 void Workspace::showError(const QString& key) {
     emit errorShown(key);
 }
+
+// What edits read and change besides the document.
+
+EditMarks Workspace::editMarks() const {
+    const SelectionState& s = m_view.selection();
+    EditMarks marks;
+    if (s.temporalSelection) {
+        marks.selection =
+            EditSelection{s.temporalSelection->start, s.temporalSelection->end, s.temporalSelection->channel};
+    }
+    marks.marker = s.selectionMarker;
+    marks.selectionChannel = s.selectionChannel;
+    return marks;
+}
+
+void Workspace::selectRange(const EditSelection& selection) {
+    TemporalSelection range;
+    range.start = selection.start;
+    range.end = selection.end;
+    range.channel = selection.channel;
+    m_view.dispatch(selection_action::SetRange{range});
+    m_view.dispatch(selection_action::SetMarker{std::nullopt});
+}
+
+void Workspace::clearSelection() {
+    m_view.dispatch(selection_action::SetRange{std::nullopt});
+    m_view.dispatch(selection_action::SetMarker{std::nullopt});
+}
+
+void Workspace::fitDuration(double totalDuration, double sampleRate) {
+    m_view.setSequence(totalDuration, sampleRate);
+    m_view.dispatch(viewport_action::FitDuration{totalDuration, sampleRate});
+}
+
+void Workspace::clearTileCache() {
+    m_spectrogram.clearTileCache();
+}
+
+// Until the player exists there is no playhead to hide; the zoom anchor goes back to the start.
+void Workspace::rewindPlayback() {
+    m_view.setCurrentTime(0);
+}
+
+// The menu bar closes its menus itself when one of their entries runs.
+void Workspace::closeMenus() {}
 
 // Work that follows the view.
 

@@ -1,8 +1,8 @@
 #include "views/navigation/ui/GraphInteraction.h"
 
 #include "views/navigation/MeasurementReadout.h"
-#include "views/render/OverlayGeometry.h"
 #include "views/navigation/ViewState.h"
+#include "views/render/OverlayGeometry.h"
 #include "views/render/ui/GraphPanel.h"
 
 #include <QContextMenuEvent>
@@ -171,7 +171,7 @@ void GraphInteraction::paintOverlays(const Attached& graph, QPainter& painter, c
         // White combined by difference: the box inverts what lies below, readable on any palette.
         const QRectF rect = toBox(fraction->intersected(QRectF(0, 0, 1, 1)));
         painter.setCompositionMode(QPainter::CompositionMode_Difference);
-        painter.fillRect(rect, QColor(255, 255, 255, 90));
+        painter.fillRect(rect, Qt::white);
         painter.setPen(QPen(Qt::white, 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
