@@ -17,7 +17,7 @@ Workspace::Workspace(SettingsModel& settings, AudioFileAccess& files, QObject* p
                                   qint64 count) { return files->readFileRange(path, start, count); },
                  this),
       m_audioOutput(output ? std::move(output) : std::make_unique<SinkAudioOutput>()),
-      m_playback(*m_audioOutput, this) {
+      m_playback(*m_audioOutput, this), m_editor(m_document, *this, this) {
     m_playheadClock.setTimerType(Qt::PreciseTimer);
     m_playheadClock.setInterval(ViewState::frameIntervalMs);
     connect(&m_playheadClock, &QTimer::timeout, &m_playback, &PlaybackController::followPlayhead);
@@ -39,6 +39,16 @@ Workspace::Workspace(SettingsModel& settings, AudioFileAccess& files, QObject* p
     connect(&m_settings, &SettingsModel::changed, this, [this] {
         m_view.setInterpretationFactor(interpretationFactor());
         emit changed();
+    });
+    connect(&m_editor, &AudioEditor::audioEdited, this, [this] {
+        // An edit may change the length; the view keeps its place and span.
+        m_view.setSequence(m_document.state().duration, m_document.state().sampleRate);
+        emit changed();
+    });
+    connect(&m_document, &AudioDocument::changed, this, [this](const QString& type) {
+        if (type == u"set-clipboard") {
+            emit changed(); // Paste becomes available
+        }
     });
     const FrequencyBand band = m_settings.initialFrequencyBounds();
     m_view.dispatch(viewport_action::SetFrequencies{band.min, band.max});
@@ -89,6 +99,15 @@ void Workspace::bindOperations(ActionDispatcher& dispatcher) {
     }
     // Playing, the marker, the rate and the heterodyne enable and check menu entries.
     connect(&m_playback, &PlaybackController::changed, &dispatcher, &ActionDispatcher::refresh);
+    dispatcher.bind(Undo, [this] { m_editor.undoLastEdit(); });
+    dispatcher.bind(Cut, [this] { m_editor.cutSelection(); });
+    dispatcher.bind(Copy, [this] { m_editor.copySelection(); });
+    dispatcher.bind(Paste, [this] { m_editor.pasteClipboard(); });
+    dispatcher.bind(SelectSequence, [this] { m_editor.selectEntireSequence(); });
+    dispatcher.bind(DeleteSelection, [this] { m_editor.deleteSelection(); });
+    dispatcher.bind(Silence, [this] { m_editor.silenceSelection(); });
+    dispatcher.bind(Volume, [this] { m_editor.openPopup(EditPopup::Volume); });
+    dispatcher.bind(Filters, [this] { m_editor.openPopup(EditPopup::Filters); });
 }
 
 DerivedState Workspace::derivedState() const {
@@ -248,6 +267,52 @@ void Workspace::completeSequence(const SampleChannels& channels, const WavMetada
 void Workspace::showError(const QString& key) {
     emit errorShown(key);
 }
+
+// What edits read and change besides the document.
+
+EditMarks Workspace::editMarks() const {
+    const SelectionState& s = m_view.selection();
+    EditMarks marks;
+    if (s.temporalSelection) {
+        marks.selection =
+            EditSelection{s.temporalSelection->start, s.temporalSelection->end, s.temporalSelection->channel};
+    }
+    marks.marker = s.selectionMarker;
+    marks.selectionChannel = s.selectionChannel;
+    return marks;
+}
+
+void Workspace::selectRange(const EditSelection& selection) {
+    TemporalSelection range;
+    range.start = selection.start;
+    range.end = selection.end;
+    range.channel = selection.channel;
+    m_view.dispatch(selection_action::SetRange{range});
+    m_view.dispatch(selection_action::SetMarker{std::nullopt});
+}
+
+void Workspace::clearSelection() {
+    m_view.dispatch(selection_action::SetRange{std::nullopt});
+    m_view.dispatch(selection_action::SetMarker{std::nullopt});
+}
+
+void Workspace::fitDuration(double totalDuration, double sampleRate) {
+    m_view.setSequence(totalDuration, sampleRate);
+    m_view.dispatch(viewport_action::FitDuration{totalDuration, sampleRate});
+}
+
+void Workspace::clearTileCache() {
+    m_spectrogram.clearTileCache();
+}
+
+// Until the player exists there is no playhead to hide; the zoom anchor goes back to the start.
+void Workspace::rewindPlayback() {
+    m_playback.setCurrentTime(0);
+    m_view.setCurrentTime(0);
+}
+
+// The menu bar closes its menus itself when one of their entries runs.
+void Workspace::closeMenus() {}
 
 // Work that follows the view.
 

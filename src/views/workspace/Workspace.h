@@ -1,7 +1,9 @@
 #pragma once
 
 #include "audio/AudioDocument.h"
+#include "audio/AudioEditor.h"
 #include "audio/AudioWindowLoader.h"
+#include "audio/EditTarget.h"
 #include "audio/LoadTarget.h"
 #include "audio/PlaybackController.h"
 #include "audio/SequenceLoader.h"
@@ -24,11 +26,11 @@ class AudioFileAccess;
 class SettingsModel;
 
 /**
- * The open sequence and everything that works on it: the audio document, its opening and loading, the
- * view state, the spectrogram runs. It holds no widget: the window draws from it and forwards gestures
- * and commands to it, and tests drive it headless.
+ * The open sequence and everything that works on it: the audio document, its opening and loading, its
+ * edits, the view state, the spectrogram runs. It holds no widget: the window draws from it and forwards
+ * gestures and commands to it, and tests drive it headless.
  */
-class Workspace : public QObject, public LoadTarget {
+class Workspace : public QObject, public LoadTarget, public EditTarget {
     Q_OBJECT
 
 public:
@@ -47,6 +49,8 @@ public:
     bool openDroppedPaths(const QStringList& paths);
 
     const AudioDocument& document() const { return m_document; }
+    AudioEditor& editing() { return m_editor; }
+    const AudioEditor& editing() const { return m_editor; }
     ViewState& view() { return m_view; }
     const ViewState& view() const { return m_view; }
     SettingsModel& settings() { return m_settings; }
@@ -81,6 +85,15 @@ public:
     void completeSequence(const SampleChannels& channels, const WavMetadata& metadata) override;
     void showError(const QString& key) override;
 
+    // EditTarget
+    EditMarks editMarks() const override;
+    void selectRange(const EditSelection& selection) override;
+    void clearSelection() override;
+    void fitDuration(double totalDuration, double sampleRate) override;
+    void clearTileCache() override;
+    void rewindPlayback() override;
+    void closeMenus() override;
+
 signals:
     /** The sequence, its audio or the settings changed: what is drawn from them is out of date. */
     void changed();
@@ -109,6 +122,7 @@ private:
     /** Display frames while playing: the playhead follows what is heard. */
     QTimer m_playheadClock;
     PlaybackController m_playback;
+    AudioEditor m_editor;
     bool m_waitingForFirstTile = false;
     bool m_busy = false;
 };

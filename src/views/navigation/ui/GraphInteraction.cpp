@@ -185,7 +185,7 @@ void GraphInteraction::paintOverlays(const Attached& graph, QPainter& painter, c
         // White combined by difference: the box inverts what lies below, readable on any palette.
         const QRectF rect = toBox(fraction->intersected(QRectF(0, 0, 1, 1)));
         painter.setCompositionMode(QPainter::CompositionMode_Difference);
-        painter.fillRect(rect, QColor(255, 255, 255, 90));
+        painter.fillRect(rect, Qt::white);
         painter.setPen(QPen(Qt::white, 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));

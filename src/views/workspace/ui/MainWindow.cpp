@@ -1,5 +1,6 @@
 #include "views/workspace/ui/MainWindow.h"
 
+#include "audio/ui/EditDialog.h"
 #include "shell/SettingsModel.h"
 #include "shell/SettingsRules.h"
 #include "shell/ui/ColorSchemeWatcher.h"
@@ -39,6 +40,7 @@ MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, QWidget*
         statusNotice().setLoading(busy, m_translator.t(u"status.loadingWav"));
         emit busyChanged(busy);
     });
+    connect(&m_workspace.editing(), &AudioEditor::stateChanged, this, &MainWindow::showEditDialog);
     connect(&settings, &SettingsModel::changed, this, &MainWindow::applyTheme);
     connect(m_colorScheme, &ColorSchemeWatcher::prefersDarkChanged, this, &MainWindow::applyTheme);
     applyTheme();
@@ -67,6 +69,10 @@ void MainWindow::openDroppedPaths(const QStringList& paths) {
     }
 }
 
+bool MainWindow::darkTheme() const {
+    return isDarkTheme(m_workspace.settings().applied().theme, m_colorScheme->prefersDark());
+}
+
 void MainWindow::applyTheme() {
     m_dark = isDarkTheme(m_workspace.settings().applied().theme, m_colorScheme->prefersDark());
     MainWindowFrame::applyTheme(m_dark);
@@ -76,6 +82,21 @@ void MainWindow::applyTheme() {
 void MainWindow::showSequenceState() {
     showWorkspace(m_workspace.hasSequence());
     m_actions.refresh();
+}
+
+} // namespace kolibra
+
+namespace kolibra {
+
+void MainWindow::showEditDialog() {
+    const std::optional<EditPopup> popup = m_workspace.editing().state().editPopup;
+    // A dialog that is closing hides at once and goes later; a new one does not wait for it.
+    if (!popup || (m_editDialog && m_editDialog->isVisible() && m_editDialog->kind() == *popup)) {
+        return;
+    }
+    m_editDialog =
+        new EditDialog(m_workspace.editing(), *popup, m_translator, m_workspace.document().state().sampleRate,
+                       darkTheme() ? EditDialog::Theme::Dark : EditDialog::Theme::Light, this);
 }
 
 } // namespace kolibra

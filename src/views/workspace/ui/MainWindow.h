@@ -5,10 +5,13 @@
 #include "shell/ui/MainWindowFrame.h"
 #include "views/workspace/Workspace.h"
 
+#include <QPointer>
+
 namespace kolibra {
 
 class AudioFileAccess;
 class ColorSchemeWatcher;
+class EditDialog;
 class GraphArea;
 class SettingsModel;
 class WorkspaceView;
@@ -48,6 +51,9 @@ private:
     void bindWindowOperations();
     void applyTheme();
     void showSequenceState();
+    /** Opens the volume or filter dialog when the editor names one. */
+    void showEditDialog();
+    bool darkTheme() const;
 
     Translator m_translator;
     ColorSchemeWatcher* m_colorScheme;
@@ -56,6 +62,7 @@ private:
     WorkspaceView* m_workspaceView;
     QString m_examplePath;
     bool m_dark = false;
+    QPointer<EditDialog> m_editDialog;
 };
 
 } // namespace kolibra
