@@ -308,7 +308,6 @@ void Workspace::clearTileCache() {
 // Until the player exists there is no playhead to hide; the zoom anchor goes back to the start.
 void Workspace::rewindPlayback() {
     m_playback.setCurrentTime(0);
-    m_view.setCurrentTime(0);
 }
 
 // The menu bar closes its menus itself when one of their entries runs.
