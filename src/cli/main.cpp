@@ -17,6 +17,10 @@ constexpr std::array subcommands = {
                "FILE -o OUT.png [--width W --height H --fft N --overlap O --window KIND --palette KEY "
                "--threshold DB --contrast C --start S --end S --channel C]",
                runSpectrogram},
+    Subcommand{"export",
+               "FILE.wav -o OUT.png|jpg|svg [--width W --height H --graphs spectrogram|oscillogram|both "
+               "--channels left|right|both --start S --end S --no-title]",
+               runExport},
     Subcommand{"bridge", bridgeUsage, runBridge},
 };
 

@@ -30,7 +30,8 @@ bool printCanvas(QPrinter& printer, const ExportSource& source) {
         natural.push_back(*naturalExportSize({panel}));
         heights.push_back(page.width() * natural.back().height() / natural.back().width());
     }
-    const std::vector<PrintPlacement> plan = planPrintPages(heights, page.height(), panelGapPoints * pointsToDevice);
+    const std::vector<PrintPlacement> plan =
+        planPrintPages(heights, page.height(), panelGapPoints * pointsToDevice);
     QPainter painter;
     if (!painter.begin(&printer)) {
         return false;

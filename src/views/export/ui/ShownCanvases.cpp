@@ -10,12 +10,12 @@ std::vector<ShownCanvas> shownCanvases(const GraphArea& graphs) {
     std::vector<ShownCanvas> canvases;
     for (int lane = 0; lane < graphs.laneCount(); ++lane) {
         if (const GraphPanel* oscillogram = graphs.oscillogramPanel(lane)) {
-            canvases.push_back({ExportPanel::Kind::Waveform, lane, oscillogram->boxRect().size(),
-                                oscillogram->canvas()});
+            canvases.push_back(
+                {ExportPanel::Kind::Waveform, lane, oscillogram->boxRect().size(), oscillogram->canvas()});
         }
         if (const GraphPanel* spectrogram = graphs.spectrogramPanel(lane)) {
-            canvases.push_back({ExportPanel::Kind::Spectrogram, lane, spectrogram->boxRect().size(),
-                                spectrogram->canvas()});
+            canvases.push_back(
+                {ExportPanel::Kind::Spectrogram, lane, spectrogram->boxRect().size(), spectrogram->canvas()});
         }
     }
     return canvases;

@@ -109,18 +109,21 @@ TEST_F(ExportWindowTest, PrintingToAPdfHoldsTheGraphsOnlyOnWholePages) {
     EXPECT_EQ(bytes.count("/Subtype /Image"), 4);
     EXPECT_FALSE(bytes.contains("/Type /Font"));
     EXPECT_LT(bytes.size(), 3'000'000);
-    const qsizetype pages = QString::fromLatin1(bytes).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]")));
+    const qsizetype pages =
+        QString::fromLatin1(bytes).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]")));
     EXPECT_GE(pages, 1);
 }
 
 TEST_F(ExportWindowTest, WithOnlyTheOscillogramTheTimeAxisFollowsItsWidth) {
     openStereoRecording();
     window.view().setShownGraphs(false, true);
-    ASSERT_TRUE(settle([this] { return window.graphArea().oscillogramPanel(0) &&
-                                       !window.graphArea().spectrogramPanel(0) &&
-                                       window.graphArea().oscillogramPanel(0)->boxRect().width() > 1150 &&
-                                       window.graphArea().oscillogramPanel(0)->chrome().timeAxis.size() == 7; },
-                       3000))
+    ASSERT_TRUE(settle(
+        [this] {
+            return window.graphArea().oscillogramPanel(0) && !window.graphArea().spectrogramPanel(0) &&
+                   window.graphArea().oscillogramPanel(0)->boxRect().width() > 1150 &&
+                   window.graphArea().oscillogramPanel(0)->chrome().timeAxis.size() == 7;
+        },
+        3000))
         << "box width " << window.graphArea().oscillogramPanel(0)->boxRect().width() << ", "
         << window.graphArea().oscillogramPanel(0)->chrome().timeAxis.size() << " labels";
     // The export's time axis is the screen's.
@@ -148,14 +151,17 @@ TEST_F(ExportWindowTest, TheSaveCanvasCommandOpensTheDialogWithAPreview) {
 }
 
 TEST_F(ExportWindowTest, AFileLineOfTheExplorerOpensThroughTheWorkspace) {
-    window.explorer().showTree({QStringLiteral("night"), QStringLiteral("/night"), FileEntry::Kind::Directory,
+    window.explorer().showTree({QStringLiteral("night"),
+                                QStringLiteral("/night"),
+                                FileEntry::Kind::Directory,
                                 {FileEntry::file(QStringLiteral("/night/a.wav"))}});
     ASSERT_TRUE(settle([this] { return window.explorer().lines().size() == 2; }));
     window.explorer().activateLine(1);
     ASSERT_EQ(files.metadataCalls.size(), 1u);
     EXPECT_EQ(files.metadataCalls[0].path, QStringLiteral("/night/a.wav"));
     files.metadataCalls[0].answer(pcmMetadata(1, 384000, 38400));
-    ASSERT_TRUE(settle([this] { return window.explorer().openFilePath() == QStringLiteral("/night/a.wav"); }));
+    ASSERT_TRUE(
+        settle([this] { return window.explorer().openFilePath() == QStringLiteral("/night/a.wav"); }));
 }
 
 } // namespace
