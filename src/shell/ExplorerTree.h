@@ -2,6 +2,7 @@
 
 #include "host/HostRecords.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -13,8 +14,6 @@ namespace kolibra {
 struct ExplorerNode {
     QString name;
     QString path;
-    /** The name lower-cased by French rules, what a search compares with. */
-    QString foldedName;
     int depth = 0;
     int parent = -1;
     /** One past the index of its last descendant: a folded directory's lines end there. */
@@ -61,6 +60,18 @@ private:
     void add(const FileEntry& entry, int depth, int parent);
 
     std::vector<ExplorerNode> m_nodes;
+    /** What a search reads of a node: its parent, and where its folded name lies (none for a directory). */
+    struct SearchEntry {
+        int parent = -1;
+        int nameStart = 0;
+        int nameEnd = -1;
+    };
+
+    // Packed apart from the nodes, so that a keystroke sweeps a few megabytes in order rather than every
+    // node: the file names lower-cased by French rules, as UTF-8 one after another (a substring of UTF-8
+    // text is a substring of its characters).
+    QByteArray m_foldedNames;
+    std::vector<SearchEntry> m_search;
     QList<FileEntry> m_files;
 };
 
