@@ -27,13 +27,29 @@ void ExplorerLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     QRect rect =
         option.rect.adjusted(explorerIndent(index.data(ExplorerLinesModel::DepthRole).toInt()), 0, -8, 0);
 
-    // The marker: the fold arrow of a directory, a headphone for a file.
-    const QString marker =
-        directory ? (index.data(ExplorerLinesModel::ExpandedRole).toBool() ? QStringLiteral("\u2B9F")
-                                                                           : QStringLiteral("\u2B9E"))
-                  : QStringLiteral("\U0001F3A7");
-    painter->setPen(directory ? muted : (open ? text : accent));
-    painter->drawText(QRect(rect.left(), rect.top(), 18, rect.height()), Qt::AlignCenter, marker);
+    // The marker: the fold arrow of a directory, a note for a file. Fonts without the arrow glyphs get
+    // the same triangle drawn.
+    const QRect marker(rect.left(), rect.top(), 18, rect.height());
+    if (directory) {
+        const bool expanded = index.data(ExplorerLinesModel::ExpandedRole).toBool();
+        const char32_t arrow = expanded ? U'\u2B9F' : U'\u2B9E';
+        painter->setPen(muted);
+        if (option.fontMetrics.inFontUcs4(arrow)) {
+            painter->drawText(marker, Qt::AlignCenter, QString::fromUcs4(&arrow, 1));
+        } else {
+            const QPointF c = QRectF(marker).center();
+            const QPolygonF triangle =
+                expanded ? QPolygonF({c + QPointF(-4, -2), c + QPointF(4, -2), c + QPointF(0, 3)})
+                         : QPolygonF({c + QPointF(-2, -4), c + QPointF(-2, 4), c + QPointF(3, 0)});
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setBrush(muted);
+            painter->drawPolygon(triangle);
+            painter->setBrush(Qt::NoBrush);
+        }
+    } else {
+        painter->setPen(open ? text : accent);
+        painter->drawText(marker, Qt::AlignCenter, QStringLiteral("\u266A"));
+    }
     rect.setLeft(rect.left() + 22);
 
     QString count;
