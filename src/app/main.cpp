@@ -5,8 +5,10 @@
 #include "host/ProcessUrlLauncher.h"
 #include "host/ProgramFiles.h"
 #include "host/ui/QtDialogProvider.h"
+#include "shell/HostDirectoryChooser.h"
 #include "shell/KvStore.h"
 #include "shell/SettingsModel.h"
+#include "views/export/HostCanvasFileSaver.h"
 #include "views/workspace/ui/MainWindow.h"
 
 #include <QApplication>
@@ -69,7 +71,9 @@ int main(int argc, char** argv) {
     kolibra::KvStore store(std::make_unique<kolibra::KvStoreFile>(kolibra::KvStoreFile::defaultPath()));
     kolibra::SettingsModel settings(store);
 
-    kolibra::MainWindow window(settings, files);
+    kolibra::HostDirectoryChooser directories(host);
+    kolibra::HostCanvasFileSaver canvasFiles(host);
+    kolibra::MainWindow window(settings, files, {store, directories, canvasFiles});
     window.showIconWhenRead(host.readAppIcon());
     window.setExampleRecording(kolibra::exampleRecordingPath(QStringLiteral("bats-384k.wav")));
     window.show();

@@ -1,14 +1,16 @@
+#include "ChannelReading.h"
+#include "NumberArguments.h"
 #include "Subcommands.h"
 #include "audio/SampleRangeResponse.h"
 #include "host/SampleRangeReader.h"
 #include "host/WavHeaderReader.h"
 #include "shell/SettingsConstants.h"
-#include "views/spectral/AllocatorTuning.h"
-#include "views/spectral/SpectrogramComputation.h"
 #include "views/render/SpectrogramPalette.h"
 #include "views/render/SpectrogramRenderer.h"
-#include "views/tiles/SpectrogramTiling.h"
+#include "views/spectral/AllocatorTuning.h"
+#include "views/spectral/SpectrogramComputation.h"
 #include "views/spectral/SpectrumTransform.h"
+#include "views/tiles/SpectrogramTiling.h"
 
 #include <QFile>
 #include <QImage>
@@ -58,26 +60,6 @@ const char* const kUsage =
     "  O: overlap in percent, 0 to 95 (0); KIND: hann, hamming, blackman, parzen, cosine or\n"
     "  rectangular (hann); KEY: a palette key (prism); DB: threshold in dB below 0 (-120);\n"
     "  C: contrast, -50 to 50 (0); S: file seconds (the whole file); channel C counts from 0.\n";
-
-std::optional<double> parseNumber(const char* text) {
-    double value = 0;
-    const char* end = text + std::strlen(text);
-    const auto [last, error] = std::from_chars(text, end, value);
-    if (error != std::errc() || last != end || last == text || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<int> parseWhole(const char* text, int low, int high) {
-    int value = 0;
-    const char* end = text + std::strlen(text);
-    const auto [last, error] = std::from_chars(text, end, value);
-    if (error != std::errc() || last != end || last == text || value < low || value > high) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 // The options, or a message saying which one is wrong.
 std::optional<Options> parseOptions(Arguments arguments, QString& problem) {
@@ -165,38 +147,6 @@ std::optional<Options> parseOptions(Arguments arguments, QString& problem) {
         return std::nullopt;
     }
     return options;
-}
-
-// One channel of [start, start + count), read in pieces no larger than a range answer allows. A
-// range that fits one answer is shown in place, without a copy.
-Result<SampleArray> readChannel(SampleRangeReader& reader, const QString& path, int channel,
-                                std::uint64_t start, std::uint64_t count) {
-    std::vector<float> joined;
-    std::uint64_t done = 0;
-    while (done < count) {
-        const std::uint64_t piece = std::min<std::uint64_t>(SampleRangeReader::maxSampleCount, count - done);
-        auto bytes = reader.read(path, start + done, piece);
-        if (!bytes) {
-            return Failure{bytes.error()};
-        }
-        auto response = SampleRangeResponse::decode(std::move(*bytes));
-        if (!response) {
-            return Failure{response.error()};
-        }
-        const std::uint64_t got = response->sampleCount();
-        if (done == 0 && got >= count) {
-            auto owner = std::make_shared<const SampleRangeResponse>(std::move(*response));
-            const auto values = owner->channel(std::size_t(channel));
-            return SampleArray(owner, values.data(), qsizetype(values.size()));
-        }
-        if (got == 0) {
-            break;
-        }
-        const auto values = response->channel(std::size_t(channel));
-        joined.insert(joined.end(), values.begin(), values.end());
-        done += got;
-    }
-    return SampleArray(std::move(joined));
 }
 
 struct FinishedTile {

@@ -23,6 +23,7 @@ int runSpectrum(Arguments arguments);
 int runSpectrogram(Arguments arguments);
 int runTable(Arguments arguments);
 int runFilter(Arguments arguments);
+int runExport(Arguments arguments);
 
 inline constexpr const char* bridgeUsage = "[--dialog PATH | --cancel-dialog]... COMMAND [JSON-ARGUMENTS]";
 int runBridge(Arguments arguments);

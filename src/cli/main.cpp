@@ -25,6 +25,10 @@ constexpr std::array subcommands = {
                "IN.wav -o OUT.wav --kind lowpass|highpass --family butterworth|elliptic --order 2|4|6|8 "
                "--cutoff HZ [--start S --end S --channel C]",
                runFilter},
+    Subcommand{"export",
+               "FILE.wav -o OUT.png|jpg|svg [--width W --height H --graphs spectrogram|oscillogram|both "
+               "--channels left|right|both --start S --end S --no-title]",
+               runExport},
     Subcommand{"bridge", bridgeUsage, runBridge},
 };
 

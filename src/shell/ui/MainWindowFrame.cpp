@@ -8,6 +8,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHBoxLayout>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPixmap>
@@ -32,7 +33,7 @@ QStringList localPaths(const QMimeData* mime) {
 } // namespace
 
 MainWindowFrame::MainWindowFrame(QWidget* parent)
-    : QMainWindow(parent), m_stack(new QStackedWidget(this)), m_welcome(new WelcomeScreen(m_stack)),
+    : QMainWindow(parent), m_row(nullptr), m_stack(new QStackedWidget), m_welcome(new WelcomeScreen(m_stack)),
       m_status(nullptr) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Kolibra (1.3.0)"));
@@ -40,7 +41,12 @@ MainWindowFrame::MainWindowFrame(QWidget* parent)
     setMinimumSize(minimumSize);
     setAcceptDrops(true);
     m_stack->addWidget(m_welcome);
-    setCentralWidget(m_stack);
+    auto* central = new QWidget(this);
+    m_row = new QHBoxLayout(central);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(0);
+    m_row->addWidget(m_stack, 1);
+    setCentralWidget(central);
     // Created after the central widget so that it floats above it.
     m_status = new StatusNotice(this);
 }
@@ -55,6 +61,10 @@ void MainWindowFrame::installActions(ActionDispatcher& dispatcher, Language lang
 
 void MainWindowFrame::setWorkspace(QWidget* workspace) {
     m_stack->addWidget(workspace);
+}
+
+void MainWindowFrame::setExplorer(QWidget* explorer) {
+    m_row->insertWidget(0, explorer);
 }
 
 void MainWindowFrame::showWorkspace(bool shown) {

@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QStringList>
 
+class QHBoxLayout;
 class QStackedWidget;
 
 namespace kolibra {
@@ -20,8 +21,9 @@ class WelcomeScreen;
 
 /**
  * The main window, labelled "main": its size rules, its title and icon, the files dropped on it, and
- * its layout: the menu bar built from the action table, the welcome screen or the workspace, and the
- * status notice floating over them. What the workspace shows and what the commands do belong to others.
+ * its layout: the menu bar built from the action table, the side explorer beside the welcome screen or
+ * the workspace, and the status notice floating over them. What the workspace shows and what the commands do
+ * belong to others.
  */
 class MainWindowFrame : public QMainWindow {
     Q_OBJECT
@@ -39,6 +41,8 @@ public:
     void installActions(ActionDispatcher& dispatcher, Language language);
     /** The widget shown instead of the welcome screen while a sequence is open. */
     void setWorkspace(QWidget* workspace);
+    /** The side explorer, at the left of the welcome screen or the workspace. */
+    void setExplorer(QWidget* explorer);
     void showWorkspace(bool shown);
     void applyTheme(bool dark);
 
@@ -56,6 +60,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    QHBoxLayout* m_row;
     QStackedWidget* m_stack;
     WelcomeScreen* m_welcome;
     StatusNotice* m_status;

@@ -11,7 +11,8 @@
 namespace kolibra {
 
 WelcomeScreen::WelcomeScreen(QWidget* parent)
-    : QWidget(parent), m_title(new QLabel(this)), m_body(new QLabel(this)), m_openFile(new QPushButton(this)),
+    : QWidget(parent), m_title(new QLabel(this)), m_body(new QLabel(this)),
+      m_openDirectory(new QPushButton(this)), m_openFile(new QPushButton(this)),
       m_openExample(new QPushButton(this)) {
     setObjectName(QStringLiteral("welcomeScreen"));
     auto* symbol = new QLabel(QStringLiteral("∿"), this);
@@ -23,8 +24,9 @@ WelcomeScreen::WelcomeScreen(QWidget* parent)
     }
     m_openFile->setObjectName(QStringLiteral("primaryButton"));
     m_openFile->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    m_openDirectory->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     m_openExample->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-    for (QPushButton* button : {m_openFile, m_openExample}) {
+    for (QPushButton* button : {m_openDirectory, m_openFile, m_openExample}) {
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumHeight(34);
     }
@@ -32,6 +34,7 @@ WelcomeScreen::WelcomeScreen(QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_openExample);
+    buttons->addWidget(m_openDirectory);
     buttons->addWidget(m_openFile);
     buttons->addStretch(1);
     buttons->setSpacing(12);
@@ -46,6 +49,7 @@ WelcomeScreen::WelcomeScreen(QWidget* parent)
     layout->addStretch(1);
 
     connect(m_openFile, &QPushButton::clicked, this, &WelcomeScreen::openFileRequested);
+    connect(m_openDirectory, &QPushButton::clicked, this, &WelcomeScreen::openDirectoryRequested);
     connect(m_openExample, &QPushButton::clicked, this, &WelcomeScreen::openExampleRequested);
 }
 
@@ -53,6 +57,7 @@ void WelcomeScreen::retranslate(const Translator& translator) {
     m_title->setText(translator.t(u"workspace.welcome.title"));
     m_body->setText(translator.t(u"workspace.welcome.body"));
     m_openFile->setText(translator.t(u"workspace.welcome.openFile"));
+    m_openDirectory->setText(translator.t(u"workspace.welcome.openDirectory"));
     m_openExample->setText(translator.t(u"workspace.welcome.openExample"));
 }
 

@@ -22,11 +22,13 @@ public:
 
 signals:
     void openFileRequested();
+    void openDirectoryRequested();
     void openExampleRequested();
 
 private:
     QLabel* m_title;
     QLabel* m_body;
+    QPushButton* m_openDirectory;
     QPushButton* m_openFile;
     QPushButton* m_openExample;
 };

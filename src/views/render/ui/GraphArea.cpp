@@ -88,10 +88,24 @@ void GraphArea::rebuild() {
     watchFirstSpectrogram();
 }
 
+std::optional<QSizeF> GraphArea::axisBox() const {
+    const GraphPanel* first = m_blankShown ? m_blank : spectrogramPanel(0);
+    if (first == nullptr) {
+        first = oscillogramPanel(0);
+    }
+    return first ? std::optional<QSizeF>(first->boxRect().size()) : std::nullopt;
+}
+
+// With only oscillograms shown there is no spectrogram box: the time axes follow the oscillogram's,
+// else they would keep the width of a box that was never measured.
 void GraphArea::watchFirstSpectrogram() {
-    SpectrogramPanel* first = m_blankShown ? m_blank : spectrogramPanel(0);
+    GraphPanel* first = m_blankShown ? m_blank : spectrogramPanel(0);
+    if (first == nullptr) {
+        first = oscillogramPanel(0);
+    }
     for (const Lane& lane : m_lanes) {
         disconnect(lane.spectrogram, &GraphPanel::boxResized, this, nullptr);
+        disconnect(lane.oscillogram, &GraphPanel::boxResized, this, nullptr);
     }
     disconnect(m_blank, &GraphPanel::boxResized, this, nullptr);
     if (first != nullptr) {

@@ -2,6 +2,7 @@
 
 #include <QSizeF>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 class QVBoxLayout;
@@ -39,8 +40,15 @@ public:
     OscillogramPanel* oscillogramPanel(int lane) const;
     SpectrogramPanel* blankPanel() const { return m_blank; }
 
+    /**
+     * The box the time axes and frequency ticks follow, in layout pixels: the first lane's spectrogram
+     * box (or the blank panel's), or the first oscillogram's when only oscillograms are shown; none
+     * without lanes.
+     */
+    std::optional<QSizeF> axisBox() const;
+
 signals:
-    /** The first lane's spectrogram box (or the blank panel's) changed size, in layout pixels. */
+    /** The box of axisBox() changed size, in layout pixels. */
     void spectrogramBoxResized(QSizeF size);
 
 private:

@@ -4,19 +4,32 @@
 #include "shell/SettingsModel.h"
 #include "shell/SettingsRules.h"
 #include "shell/ui/ColorSchemeWatcher.h"
+#include "shell/ui/ExplorerPanel.h"
 #include "shell/ui/ShortcutListDialog.h"
 #include "shell/ui/StatusNotice.h"
 #include "shell/ui/WelcomeScreen.h"
+#include "views/export/WorkspaceExportSource.h"
+#include "views/export/ui/CanvasExportDialog.h"
+#include "views/export/ui/CanvasPrinter.h"
+#include "views/export/ui/ShownCanvases.h"
+#include "views/render/ui/GraphArea.h"
 #include "views/workspace/ui/WorkspaceView.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace kolibra {
 
-MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, QWidget* parent)
+MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, WindowServices services,
+                       QWidget* parent)
     : MainWindowFrame(parent), m_translator(settings.applied().language),
       m_colorScheme(new ColorSchemeWatcher(this)), m_workspace(settings, files, this),
       m_actions([this] { return m_workspace.derivedState(); }, this),
-      m_workspaceView(new WorkspaceView(m_workspace, m_actions, m_translator)) {
+      m_workspaceView(new WorkspaceView(m_workspace, m_actions, m_translator)),
+      m_explorer(services.store, services.directories), m_explorerPanel(new ExplorerPanel(m_explorer)),
+      m_canvasExport(services.canvasFiles, [this] { return exportSource(); }) {
     setWorkspace(m_workspaceView);
+    attachExplorer();
     m_workspace.bindOperations(m_actions);
     bindWindowOperations();
     installActions(m_actions, m_translator.language());
@@ -37,7 +50,7 @@ MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, QWidget*
         statusNotice().setError(key.isEmpty() ? QString() : m_translator.t(key));
     });
     connect(&m_workspace, &Workspace::busyChanged, this, [this](bool busy) {
-        statusNotice().setLoading(busy, m_translator.t(u"status.loadingWav"));
+        refreshLoading();
         emit busyChanged(busy);
     });
     connect(&m_workspace.editing(), &AudioEditor::stateChanged, this, &MainWindow::showEditDialog);
@@ -51,6 +64,67 @@ void MainWindow::bindWindowOperations() {
     m_actions.bind(ActionId::Quit, [this] { close(); });
     m_actions.bind(ActionId::ShortcutList,
                    [this] { new ShortcutListDialog(this, m_translator.language(), m_dark); });
+    m_actions.bind(ActionId::OpenDirectory, [this] { m_explorer.chooseFolder(); });
+    m_actions.bind(ActionId::SaveCanvas, [this] { m_canvasExport.open(); });
+    m_actions.bind(ActionId::PrintCanvas, [this] { printGraphs(); });
+    connect(&m_canvasExport, &CanvasExport::openChanged, this, &MainWindow::showCanvasExportDialog);
+    connect(&m_canvasExport, &CanvasExport::errorShown, this,
+            [this](const QString& key) { statusNotice().setError(m_translator.t(key)); });
+}
+
+void MainWindow::attachExplorer() {
+    setExplorer(m_explorerPanel);
+    m_explorerPanel->retranslate(m_translator);
+    const auto openDirectory = [this] { m_actions.trigger(ActionId::OpenDirectory); };
+    connect(m_explorerPanel, &ExplorerPanel::openDirectoryRequested, this, openDirectory);
+    connect(&welcomeScreen(), &WelcomeScreen::openDirectoryRequested, this, openDirectory);
+    connect(&m_explorer, &Explorer::fileOpenRequested, this, &MainWindow::openFileFromExplorer);
+    connect(&m_explorer, &Explorer::loadingChanged, this, &MainWindow::refreshLoading);
+    connect(&m_explorer, &Explorer::errorShown, this, [this](const QString& key) {
+        statusNotice().setError(key.isEmpty() ? QString() : m_translator.t(key));
+    });
+    connect(&m_workspace, &Workspace::changed, this,
+            [this] { m_explorer.setOpenFilePath(m_workspace.activePath()); });
+}
+
+void MainWindow::openFileFromExplorer(const QString& path) {
+    m_workspace.openFile(path);
+}
+
+void MainWindow::refreshLoading() {
+    const bool directory = m_explorer.isLoading();
+    statusNotice().setLoading(directory || m_workspace.isBusy(),
+                              directory ? m_translator.t(u"status.loadingDirectory")
+                                        : m_translator.t(u"status.loadingWav"));
+}
+
+ExportSource MainWindow::exportSource() const {
+    return workspaceExportSource(
+        m_workspace, shownCanvases(m_workspaceView->graphArea()), m_workspaceView->graphArea().axisBox(),
+        {m_translator.t(u"workspace.oscillogramTitle"), m_translator.t(u"workspace.spectrogramTitle")},
+        darkTheme());
+}
+
+void MainWindow::showCanvasExportDialog(bool open) {
+    delete m_canvasExportDialog;
+    m_canvasExportDialog = nullptr;
+    if (open) {
+        m_canvasExportDialog = new CanvasExportDialog(m_canvasExport, m_translator, this);
+        m_canvasExportDialog->show();
+        m_canvasExportDialog->raise();
+    }
+}
+
+void MainWindow::printGraphs() {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        printCanvas(printer, exportSource());
+    }
+}
+
+bool MainWindow::darkTheme() const {
+    return isDarkTheme(m_workspace.settings().applied().theme, m_colorScheme->prefersDark());
 }
 
 GraphArea& MainWindow::graphArea() {
@@ -67,10 +141,6 @@ void MainWindow::openDroppedPaths(const QStringList& paths) {
         raise();
         activateWindow();
     }
-}
-
-bool MainWindow::darkTheme() const {
-    return isDarkTheme(m_workspace.settings().applied().theme, m_colorScheme->prefersDark());
 }
 
 void MainWindow::applyTheme() {

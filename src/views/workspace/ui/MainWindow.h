@@ -1,8 +1,10 @@
 #pragma once
 
 #include "shell/ActionDispatcher.h"
+#include "shell/Explorer.h"
 #include "shell/Translator.h"
 #include "shell/ui/MainWindowFrame.h"
+#include "views/export/CanvasExport.h"
 #include "views/workspace/Workspace.h"
 
 #include <QPointer>
@@ -10,11 +12,22 @@
 namespace kolibra {
 
 class AudioFileAccess;
+class CanvasFileSaver;
 class ColorSchemeWatcher;
 class EditDialog;
+class DirectoryChooser;
+class ExplorerPanel;
+class KvStore;
 class GraphArea;
 class SettingsModel;
 class WorkspaceView;
+
+/** What the window reaches beyond the open sequence: the shared store, the folder dialog, picture saving. */
+struct WindowServices {
+    KvStore& store;
+    DirectoryChooser& directories;
+    CanvasFileSaver& canvasFiles;
+};
 
 /**
  * The program's main window: the shell's frame with the workspace of the open sequence in it. It only
@@ -25,7 +38,8 @@ class MainWindow : public MainWindowFrame {
     Q_OBJECT
 
 public:
-    MainWindow(SettingsModel& settings, AudioFileAccess& files, QWidget* parent = nullptr);
+    MainWindow(SettingsModel& settings, AudioFileAccess& files, WindowServices services,
+               QWidget* parent = nullptr);
 
     /** Offers the bundled example recording on the welcome screen. */
     void setExampleRecording(const QString& path);
@@ -40,6 +54,11 @@ public:
     ViewState& view() { return m_workspace.view(); }
     GraphArea& graphArea();
     ActionDispatcher& actions() { return m_actions; }
+    /** The side explorer; while a directory is open it is the file list of next and previous. */
+    Explorer& explorer() { return m_explorer; }
+    CanvasExport& canvasExport() { return m_canvasExport; }
+    /** The shown graphs as export and printing read them now. */
+    ExportSource exportSource() const;
     /** Loading, or waiting for the first spectrogram tile. */
     bool isBusy() const { return m_workspace.isBusy(); }
 
@@ -49,6 +68,12 @@ signals:
 
 private:
     void bindWindowOperations();
+    void attachExplorer();
+    /** A file line of the explorer: opened here, behind the unsaved-changes guard once there is one. */
+    void openFileFromExplorer(const QString& path);
+    void showCanvasExportDialog(bool open);
+    void printGraphs();
+    void refreshLoading();
     void applyTheme();
     void showSequenceState();
     /** Opens the volume or filter dialog when the editor names one. */
@@ -60,6 +85,10 @@ private:
     Workspace m_workspace;
     ActionDispatcher m_actions;
     WorkspaceView* m_workspaceView;
+    Explorer m_explorer;
+    ExplorerPanel* m_explorerPanel;
+    CanvasExport m_canvasExport;
+    QWidget* m_canvasExportDialog = nullptr;
     QString m_examplePath;
     bool m_dark = false;
     QPointer<EditDialog> m_editDialog;

@@ -149,8 +149,8 @@ void WorkspaceView::refreshLanes() {
         return;
     }
     m_graphs->setLanes(int(panels.size()), interaction.showWaveform, interaction.showSpectrogram);
-    if (auto* first = m_graphs->spectrogramPanel(0)) {
-        view.spectrogramBox = first->boxRect().size();
+    if (const std::optional<QSizeF> box = m_graphs->axisBox()) {
+        view.spectrogramBox = *box;
     }
     const int laneKey =
         int(panels.size()) * 4 + (interaction.showWaveform ? 2 : 0) + (interaction.showSpectrogram ? 1 : 0);

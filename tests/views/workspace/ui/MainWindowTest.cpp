@@ -9,6 +9,7 @@
 #include "shell/ui/StatusNotice.h"
 #include "views/render/ui/GraphArea.h"
 #include "views/render/ui/SpectrogramPanel.h"
+#include "views/workspace/ui/NoWindowDialogs.h"
 
 #include <QAction>
 #include <QDropEvent>
@@ -67,7 +68,8 @@ protected:
     FakeAudioFiles files;
     KvStore store{std::make_unique<MemoryKvBackend>(std::make_shared<MemoryKvBackend::Disk>())};
     SettingsModel settings{store};
-    MainWindow window{settings, files};
+    test::NoWindowDialogs dialogs;
+    MainWindow window{settings, files, {store, dialogs, dialogs}};
 };
 
 TEST_F(MainWindowTest, OpensARecordingAndShowsItsGraphs) {

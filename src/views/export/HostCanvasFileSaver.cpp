@@ -1,0 +1,11 @@
+#include "views/export/HostCanvasFileSaver.h"
+
+#include "host/HostClient.h"
+
+namespace kolibra {
+
+QFuture<Result<QString>> HostCanvasFileSaver::saveCanvasFile(const QString& format, const QByteArray& bytes) {
+    return m_host.saveCanvasFile(format, bytes);
+}
+
+} // namespace kolibra
