@@ -5,6 +5,7 @@
 #include "host/ProcessUrlLauncher.h"
 #include "host/ProgramFiles.h"
 #include "host/ui/QtDialogProvider.h"
+#include "shell/HostProgramServices.h"
 #include "shell/KvStore.h"
 #include "shell/SettingsModel.h"
 #include "views/workspace/ui/MainWindow.h"
@@ -66,10 +67,11 @@ int main(int argc, char** argv) {
     kolibra::CommandBridge bridge(dialogs, urls, kolibra::UpdateConfig::fromEnvironment());
     kolibra::HostClient host(bridge);
     kolibra::HostAudioFiles files(host);
+    kolibra::HostProgramServices services(host);
     kolibra::KvStore store(std::make_unique<kolibra::KvStoreFile>(kolibra::KvStoreFile::defaultPath()));
     kolibra::SettingsModel settings(store);
 
-    kolibra::MainWindow window(settings, files);
+    kolibra::MainWindow window(settings, files, services);
     window.showIconWhenRead(host.readAppIcon());
     window.setExampleRecording(kolibra::exampleRecordingPath(QStringLiteral("bats-384k.wav")));
     window.show();

@@ -5,11 +5,16 @@
 #include "shell/ui/MainWindowFrame.h"
 #include "views/workspace/Workspace.h"
 
+#include <optional>
+#include <utility>
+
 namespace kolibra {
 
 class AudioFileAccess;
 class ColorSchemeWatcher;
+class FrameDialogs;
 class GraphArea;
+class ProgramServices;
 class SettingsModel;
 class WorkspaceView;
 
@@ -22,7 +27,8 @@ class MainWindow : public MainWindowFrame {
     Q_OBJECT
 
 public:
-    MainWindow(SettingsModel& settings, AudioFileAccess& files, QWidget* parent = nullptr);
+    MainWindow(SettingsModel& settings, AudioFileAccess& files, ProgramServices& services,
+               QWidget* parent = nullptr);
 
     /** Offers the bundled example recording on the welcome screen. */
     void setExampleRecording(const QString& path);
@@ -37,6 +43,7 @@ public:
     ViewState& view() { return m_workspace.view(); }
     GraphArea& graphArea();
     ActionDispatcher& actions() { return m_actions; }
+    FrameDialogs& dialogs() { return *m_dialogs; }
     /** Loading, or waiting for the first spectrogram tile. */
     bool isBusy() const { return m_workspace.isBusy(); }
 
@@ -47,6 +54,7 @@ signals:
 private:
     void bindWindowOperations();
     void applyTheme();
+    void applyLanguage(Language language);
     void showSequenceState();
 
     Translator m_translator;
@@ -54,6 +62,9 @@ private:
     Workspace m_workspace;
     ActionDispatcher m_actions;
     WorkspaceView* m_workspaceView;
+    FrameDialogs* m_dialogs;
+    /** The theme (dark) and dyslexic mode the window is drawn with. */
+    std::optional<std::pair<bool, bool>> m_look;
     QString m_examplePath;
 };
 

@@ -42,7 +42,8 @@ WorkspaceView::WorkspaceView(Workspace& workspace, const Translator& translator,
     m_fileInfo->setObjectName(QStringLiteral("fileInfo"));
     m_measurementBar->setObjectName(QStringLiteral("measurementBar"));
     m_measurementBar->setAttribute(Qt::WA_StyledBackground);
-    layout->addLayout(indented(m_fileInfo));
+    m_fileInfoBar = indented(m_fileInfo);
+    layout->addLayout(m_fileInfoBar);
     layout->addWidget(m_graphs, 1);
     layout->addLayout(indented(m_navigator));
     layout->addLayout(indented(m_measurementBar));
@@ -79,6 +80,10 @@ void WorkspaceView::setDarkTheme(bool dark) {
     m_dark = dark;
     m_navigator->setDarkTheme(dark);
     scheduleRefresh();
+}
+
+void WorkspaceView::addToFileInfoBar(QWidget* widget) {
+    m_fileInfoBar->addWidget(widget, 0, Qt::AlignVCenter);
 }
 
 void WorkspaceView::scheduleRefresh() {

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 
 namespace kolibra {
@@ -27,6 +28,8 @@ public:
     ~WorkspaceView() override;
 
     void setDarkTheme(bool dark);
+    /** Places `widget` at the right end of the file information bar. */
+    void addToFileInfoBar(QWidget* widget);
     GraphArea& graphArea() { return *m_graphs; }
     /** Draws again once the event loop is free; several changes in a row draw once. */
     void scheduleRefresh();
@@ -41,6 +44,7 @@ private:
     const Translator& m_translator;
     bool m_dark = false;
     QLabel* m_fileInfo;
+    QHBoxLayout* m_fileInfoBar = nullptr;
     GraphArea* m_graphs;
     OverviewNavigator* m_navigator;
     MeasurementBar* m_measurementBar;

@@ -2,6 +2,7 @@
 
 #include "audio/FakeAudioFiles.h"
 #include "host/HostRecords.h"
+#include "shell/FakeProgramServices.h"
 #include "shell/KvStore.h"
 #include "shell/MemoryKvBackend.h"
 #include "shell/SettingsModel.h"
@@ -62,9 +63,10 @@ protected:
     }
 
     FakeAudioFiles files;
+    test::FakeProgramServices services;
     KvStore store{std::make_unique<MemoryKvBackend>(std::make_shared<MemoryKvBackend::Disk>())};
     SettingsModel settings{store};
-    MainWindow window{settings, files};
+    MainWindow window{settings, files, services};
 };
 
 TEST_F(MainWindowTest, OpensARecordingAndShowsItsGraphs) {
