@@ -10,6 +10,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+static void initShellIconResources() {
+    Q_INIT_RESOURCE(ShellIcons);
+}
+
 namespace kolibra {
 namespace {
 
@@ -22,34 +26,49 @@ QString overlayStyleSheet(bool dark) {
     const QString field = dark ? "#0b121b" : "#f7f9fb";
     return QStringLiteral(
                "QFrame#overlayPanel { background: %1; border: 1px solid %2; border-radius: 8px; }"
-               "QFrame#overlayPanel QWidget { color: %3; }"
                "QWidget#overlayHeader, QWidget#overlayFooter, QWidget#overlayBody, QScrollArea"
                " { background: transparent; }"
                "QWidget#overlayHeader { border-bottom: 1px solid %5; }"
                "QWidget#overlayFooter { border-top: 1px solid %5; }"
-               "QLabel { background: transparent; }"
+               "QLabel { color: %3; background: transparent; }"
                "QLabel#eyebrow, QLabel#sectionTitle { color: #277e9c; font-size: 11px; font-weight: 600; }"
                "QLabel#title { font-size: 16px; font-weight: 700; }"
-               "QLabel#hint, QLabel#rowLabel { color: %4; font-size: 12px; }"
-               "QLabel#readout { color: %4; font-size: 12px; }"
+               "QLabel#hint, QLabel#rowLabel, QLabel#readout { color: %4; font-size: 12px; }"
                "QLabel#productName { font-size: 20px; font-weight: 700; }"
                "QLabel#notesHeading { font-size: 15px; font-weight: 700; }"
                "QPushButton { color: %3; background: %6; border: 1px solid %2; border-radius: 6px;"
                " padding: 5px 14px; }"
-               "QPushButton:hover { border-color: #277e9c; }"
+               "QPushButton:hover, QPushButton:focus { border-color: #277e9c; }"
                "QPushButton:disabled { color: %4; }"
                "QPushButton#primaryButton { color: white; background: #277e9c; border-color: #277e9c; }"
-               "QPushButton#closeIcon { border: none; font-size: 18px; background: transparent; padding: 0 "
-               "4px; }"
+               "QPushButton#closeIcon { color: %3; border: none; font-size: 18px; background: transparent;"
+               " padding: 0 4px; }"
                "QPushButton#linkButton { border: none; background: transparent; color: #277e9c;"
                " text-decoration: underline; padding: 0; }"
+               "QCheckBox { color: %3; background: transparent; spacing: 8px; }"
+               "QCheckBox::indicator { width: 14px; height: 14px; border: 1px solid %7; border-radius: 3px;"
+               " background: %6; }"
+               "QCheckBox::indicator:checked { background: #277e9c; border-color: #277e9c;"
+               " image: url(:/kolibra/shell/check.svg); }"
+               "QCheckBox:focus { color: #277e9c; }"
+               // A style sheet in effect gives unstyled fields the application's light palette, so
+               // choice lists and number fields are styled whole, sub-controls included.
                "QComboBox, QAbstractSpinBox { color: %3; background: %6; border: 1px solid %2;"
-               " border-radius: 4px; padding: 3px 6px; min-height: 20px; }"
-               "QComboBox QAbstractItemView { color: %3; background: %1; selection-background-color: "
-               "#277e9c; }"
-               "QCheckBox { color: %3; background: transparent; }"
-               "QTextBrowser { color: %3; background: %1; border: none; }")
-        .arg(panel, border, text, muted, rule, field);
+               " border-radius: 4px; padding: 2px 6px; min-height: 20px; selection-background-color: #277e9c;"
+               " selection-color: white; }"
+               "QComboBox:focus, QAbstractSpinBox:focus { border-color: #277e9c; }"
+               "QComboBox::drop-down { border: none; width: 22px; }"
+               "QComboBox::down-arrow { image: url(:/kolibra/shell/chevron-down.svg); width: 10px; height: "
+               "10px; }"
+               "QComboBox QAbstractItemView { color: %3; background: %1; border: 1px solid %2;"
+               " selection-background-color: #277e9c; selection-color: white; outline: none; }"
+               "QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { border: none; width: 18px;"
+               " background: transparent; }"
+               "QAbstractSpinBox::up-arrow { image: url(:/kolibra/shell/chevron-up.svg); width: 9px; height: "
+               "9px; }"
+               "QAbstractSpinBox::down-arrow { image: url(:/kolibra/shell/chevron-down.svg); width: 9px;"
+               " height: 9px; }")
+        .arg(panel, border, text, muted, rule, field, dark ? "#6f8aa3" : "#8b9caa");
 }
 
 } // namespace
@@ -59,6 +78,7 @@ OverlayDialog::OverlayDialog(QWidget* window, int panelWidth)
       m_title(new QLabel), m_close(new QPushButton(QStringLiteral("×"))), m_body(new QVBoxLayout),
       m_bodyBox(new QWidget), m_scroll(nullptr), m_footerBox(new QWidget),
       m_footer(new QHBoxLayout(m_footerBox)) {
+    initShellIconResources();
     m_panel->setObjectName(QStringLiteral("overlayPanel"));
     auto* shadow = new QGraphicsDropShadowEffect(m_panel);
     shadow->setOffset(0, 18);

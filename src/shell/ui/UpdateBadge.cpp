@@ -11,6 +11,7 @@ UpdateBadge::UpdateBadge(UpdateStatus& updates, ExternalLinks& links, const Tran
     : QPushButton(parent), m_updates(updates), m_translator(translator) {
     setObjectName(QStringLiteral("updateBadge"));
     setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setStyleSheet(QStringLiteral("QPushButton#updateBadge { color: white; background: #277e9c; border: none;"
                                  " border-radius: 10px; padding: 2px 10px; font-weight: 600; }"));
     connect(this, &QPushButton::clicked, this, [this, &links] {

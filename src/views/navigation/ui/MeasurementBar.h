@@ -21,10 +21,10 @@ public:
     void setCurrentTime(double time);
     /** The readouts as shown, for tests and accessibility. */
     QString text() const;
-
-private:
+    /** Writes the readouts again, in the translator's current language. */
     void refresh();
 
+private:
     ViewState& m_view;
     const Translator& m_translator;
     double m_currentTime = 0.0;

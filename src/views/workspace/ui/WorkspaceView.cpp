@@ -113,6 +113,7 @@ void WorkspaceView::refresh() {
                                  ? QString()
                                  : QStringLiteral("    ·    ") + parts.join(QStringLiteral("  ·  "))));
     }
+    m_measurementBar->refresh(); // its labels follow the language
     refreshLanes();
     m_workspace.loadVisibleAudioWindow();
 }
