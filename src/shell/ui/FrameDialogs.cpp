@@ -110,7 +110,8 @@ void FrameDialogs::showSettingsDialog(SettingsPanel panel) {
 }
 
 void FrameDialogs::closeSettings() {
-    m_settings.closeSettings(m_facts.viewBand, m_facts.sampleRate);
+    const DocumentFacts now = m_documentFacts();
+    m_settings.closeSettings(now.viewBand, now.sampleRate);
 }
 
 void FrameDialogs::applySettings(bool saveAsDefault) {

@@ -152,6 +152,8 @@ void OverlayDialog::setFooterShown(bool shown) {
 void OverlayDialog::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     place();
+    // Keyboard users start inside the dialog: Tab then walks its controls.
+    m_close->setFocus(Qt::OtherFocusReason);
 }
 
 void OverlayDialog::paintEvent(QPaintEvent*) {
