@@ -2,9 +2,11 @@
 
 #include "shell/SettingsModel.h"
 #include "shell/SettingsRules.h"
+#include "shell/ui/ActionToolbar.h"
 #include "shell/ui/ColorSchemeWatcher.h"
 #include "shell/ui/FrameDialogs.h"
 #include "shell/ui/InterfaceFont.h"
+#include "shell/ui/ShortcutListDialog.h"
 #include "shell/ui/StatusNotice.h"
 #include "shell/ui/UpdateBadge.h"
 #include "shell/ui/WelcomeScreen.h"
@@ -18,7 +20,7 @@ MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, ProgramS
     : MainWindowFrame(parent), m_translator(settings.applied().language),
       m_colorScheme(new ColorSchemeWatcher(this)), m_workspace(settings, files, this),
       m_actions([this] { return m_workspace.derivedState(); }, this),
-      m_workspaceView(new WorkspaceView(m_workspace, m_translator)),
+      m_workspaceView(new WorkspaceView(m_workspace, m_actions, m_translator)),
       m_dialogs(new FrameDialogs(
           *this, settings, services, m_translator, [this] { return m_workspace.documentFacts(); },
           palettePreviews())) {
@@ -59,6 +61,8 @@ MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, ProgramS
 
 void MainWindow::bindWindowOperations() {
     m_actions.bind(ActionId::Quit, [this] { close(); });
+    m_actions.bind(ActionId::ShortcutList,
+                   [this] { new ShortcutListDialog(this, m_translator.language(), m_dark); });
     m_dialogs->bindOperations(m_actions);
 }
 
@@ -86,6 +90,7 @@ void MainWindow::applyTheme() {
         return;
     }
     m_look = {dark, dyslexic};
+    m_dark = dark;
     applyInterfaceFont(dyslexic);
     MainWindowFrame::applyTheme(dark);
     setStyleSheet(styleSheet() + interfaceFontStyleRule(dyslexic));
@@ -100,6 +105,7 @@ void MainWindow::applyLanguage(Language language) {
     m_translator.setLanguage(language);
     installActions(m_actions, language);
     welcomeScreen().retranslate(m_translator);
+    m_workspaceView->toolbar().setLanguage(language);
     m_dialogs->retranslate();
     m_workspaceView->scheduleRefresh();
     statusNotice().setLoading(isBusy(), m_translator.t(u"status.loadingWav"));

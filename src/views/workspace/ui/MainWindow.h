@@ -66,6 +66,7 @@ private:
     /** The theme (dark) and dyslexic mode the window is drawn with. */
     std::optional<std::pair<bool, bool>> m_look;
     QString m_examplePath;
+    bool m_dark = false;
 };
 
 } // namespace kolibra

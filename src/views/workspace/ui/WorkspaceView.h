@@ -5,9 +5,12 @@
 
 class QHBoxLayout;
 class QLabel;
+class QMenu;
 
 namespace kolibra {
 
+class ActionDispatcher;
+class ActionToolbar;
 class GraphArea;
 class GraphInteraction;
 class MeasurementBar;
@@ -16,21 +19,23 @@ class Translator;
 class Workspace;
 
 /**
- * What the main window shows of an open sequence: the file information line, the graph lanes, the
- * overview navigator, the measurement bar and the selection tooltip. It draws from the workspace and
- * hands pointer gestures to its view state.
+ * What the main window shows of an open sequence: the file information line, the toolbar, the graph
+ * lanes, the overview navigator, the measurement bar, the selection tooltip and the graph context menu. It
+ * draws from the workspace and hands pointer gestures to its view state.
  */
 class WorkspaceView : public QWidget {
     Q_OBJECT
 
 public:
-    WorkspaceView(Workspace& workspace, const Translator& translator, QWidget* parent = nullptr);
+    WorkspaceView(Workspace& workspace, ActionDispatcher& actions, const Translator& translator,
+                  QWidget* parent = nullptr);
     ~WorkspaceView() override;
 
     void setDarkTheme(bool dark);
     /** Places `widget` at the right end of the file information bar. */
     void addToFileInfoBar(QWidget* widget);
     GraphArea& graphArea() { return *m_graphs; }
+    ActionToolbar& toolbar() { return *m_toolbar; }
     /** Draws again once the event loop is free; several changes in a row draw once. */
     void scheduleRefresh();
 
@@ -39,17 +44,21 @@ private:
     void refreshLanes();
     void refreshPictures();
     void refreshTooltip();
+    void openContextMenu();
 
     Workspace& m_workspace;
+    ActionDispatcher& m_actions;
     const Translator& m_translator;
     bool m_dark = false;
     QLabel* m_fileInfo;
     QHBoxLayout* m_fileInfoBar = nullptr;
+    ActionToolbar* m_toolbar;
     GraphArea* m_graphs;
     OverviewNavigator* m_navigator;
     MeasurementBar* m_measurementBar;
     QLabel* m_tooltip;
     GraphInteraction* m_interaction;
+    QMenu* m_contextMenu = nullptr;
     int m_attachedLanes = -1;
     QTimer m_refreshTimer;
 };
