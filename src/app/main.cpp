@@ -6,6 +6,7 @@
 #include "host/ProgramFiles.h"
 #include "host/ui/QtDialogProvider.h"
 #include "shell/HostDirectoryChooser.h"
+#include "shell/HostProgramServices.h"
 #include "shell/KvStore.h"
 #include "shell/SettingsModel.h"
 #include "views/export/HostCanvasFileSaver.h"
@@ -68,12 +69,13 @@ int main(int argc, char** argv) {
     kolibra::CommandBridge bridge(dialogs, urls, kolibra::UpdateConfig::fromEnvironment());
     kolibra::HostClient host(bridge);
     kolibra::HostAudioFiles files(host);
+    kolibra::HostProgramServices services(host);
     kolibra::KvStore store(std::make_unique<kolibra::KvStoreFile>(kolibra::KvStoreFile::defaultPath()));
     kolibra::SettingsModel settings(store);
 
     kolibra::HostDirectoryChooser directories(host);
     kolibra::HostCanvasFileSaver canvasFiles(host);
-    kolibra::MainWindow window(settings, files, {store, directories, canvasFiles});
+    kolibra::MainWindow window(settings, files, {store, directories, canvasFiles, services});
     window.showIconWhenRead(host.readAppIcon());
     window.setExampleRecording(kolibra::exampleRecordingPath(QStringLiteral("bats-384k.wav")));
     window.show();

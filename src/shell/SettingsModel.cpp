@@ -49,6 +49,9 @@ void SettingsModel::applySettings(bool saveAsDefault, double documentSampleRate)
 
 void SettingsModel::setLanguagePreference(Language language) {
     m_state.applied.language = language;
+    // The dialog has no language control, so its draft only mirrors the applied language; kept in step
+    // here, a commit from a dialog opened before the choice does not switch the language back.
+    m_state.draft.draftLanguage = language;
     m_store.saveSettings({{storageKey::language, languageCode(language)}});
     emit languageChanged(language);
     emit changed();

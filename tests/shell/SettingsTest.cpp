@@ -312,6 +312,17 @@ TEST(SettingsModel, LanguageChoiceIsStoredAtOnce) {
     EXPECT_EQ(languages.at(0).at(0).value<Language>(), Language::Fr);
 }
 
+TEST(SettingsModel, LanguageChosenWhileTheDialogIsOpenSurvivesItsCommit) {
+    StoreFixture fixture;
+    SettingsModel model(*fixture.store);
+    model.openSettings(SettingsPanel::General, {0, 0}, 48000);
+    model.setLanguagePreference(Language::Fr); // the Language submenu stays reachable over the dialog
+    model.applySettings(false, 48000);
+    EXPECT_EQ(model.applied().language, Language::Fr);
+    model.applySettings(true, 48000);
+    EXPECT_EQ(fixture.disk->entries.value(storageKey::language), "fr");
+}
+
 TEST(SettingsModel, PresetsAndDirectSettersChangeTheSessionOnly) {
     StoreFixture fixture;
     SettingsModel model(*fixture.store);

@@ -50,6 +50,9 @@ Workspace::Workspace(SettingsModel& settings, AudioFileAccess& files, QObject* p
             emit changed(); // Paste becomes available
         }
     });
+    connect(&m_settings, &SettingsModel::frequencyBandApplied, this, [this](FrequencyBand band) {
+        m_view.dispatch(viewport_action::SetFrequencies{band.min, band.max});
+    });
     const FrequencyBand band = m_settings.initialFrequencyBounds();
     m_view.dispatch(viewport_action::SetFrequencies{band.min, band.max});
 }
@@ -169,6 +172,18 @@ bool Workspace::hasSequence() const {
 QString Workspace::activePath() const {
     const FileEntryPtr& file = m_document.state().activeFile;
     return file ? file->path : QString();
+}
+
+DocumentFacts Workspace::documentFacts() const {
+    const AudioDocumentState& doc = m_document.state();
+    const Viewport& v = m_view.viewport();
+    DocumentFacts facts{
+        doc.sampleRate, std::nullopt, std::nullopt, doc.channelCount(), {v.frequencyMin, v.frequencyMax}};
+    if (doc.wavMetadata) {
+        facts.bitsPerSample = doc.wavMetadata->bitsPerSample;
+        facts.fileChannels = doc.wavMetadata->channels;
+    }
+    return facts;
 }
 
 double Workspace::interpretationFactor() const {

@@ -9,6 +9,7 @@
 #include "audio/SequenceLoader.h"
 #include "audio/SinkAudioOutput.h"
 #include "shell/Actions.h"
+#include "shell/SettingsForm.h"
 #include "views/navigation/Lanes.h"
 #include "views/navigation/ViewState.h"
 #include "views/spectral/SpectralEngine.h"
@@ -63,6 +64,8 @@ public:
     /** A file or a blank sequence is open. */
     bool hasSequence() const;
     QString activePath() const;
+    /** What the settings dialog shows of the document and the view when it opens. */
+    DocumentFacts documentFacts() const;
     /** File frequency × factor = real frequency; 1 when the settings give no usable factor. */
     double interpretationFactor() const;
     /** Loading, or waiting for the first spectrogram tile. */

@@ -20,10 +20,10 @@ public:
 
     /** The readouts as shown, for tests and accessibility. */
     QString text() const;
-
-private:
+    /** Writes the readouts again, in the translator's current language. */
     void refresh();
 
+private:
     ViewState& m_view;
     const Translator& m_translator;
     QLabel* m_label;

@@ -3,15 +3,20 @@
 #include "audio/ui/EditDialog.h"
 #include "shell/SettingsModel.h"
 #include "shell/SettingsRules.h"
+#include "shell/ui/ActionToolbar.h"
 #include "shell/ui/ColorSchemeWatcher.h"
 #include "shell/ui/ExplorerPanel.h"
+#include "shell/ui/FrameDialogs.h"
+#include "shell/ui/InterfaceFont.h"
 #include "shell/ui/ShortcutListDialog.h"
 #include "shell/ui/StatusNotice.h"
+#include "shell/ui/UpdateBadge.h"
 #include "shell/ui/WelcomeScreen.h"
 #include "views/export/WorkspaceExportSource.h"
 #include "views/export/ui/CanvasExportDialog.h"
 #include "views/export/ui/CanvasPrinter.h"
 #include "views/export/ui/ShownCanvases.h"
+#include "views/render/PalettePreviews.h"
 #include "views/render/ui/GraphArea.h"
 #include "views/workspace/ui/WorkspaceView.h"
 
@@ -27,8 +32,12 @@ MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, WindowSe
       m_actions([this] { return m_workspace.derivedState(); }, this),
       m_workspaceView(new WorkspaceView(m_workspace, m_actions, m_translator)),
       m_explorer(services.store, services.directories), m_explorerPanel(new ExplorerPanel(m_explorer)),
-      m_canvasExport(services.canvasFiles, [this] { return exportSource(); }) {
+      m_canvasExport(services.canvasFiles, [this] { return exportSource(); }),
+      m_dialogs(new FrameDialogs(
+          *this, settings, services.program, m_translator, [this] { return m_workspace.documentFacts(); },
+          palettePreviews())) {
     setWorkspace(m_workspaceView);
+    m_workspaceView->addToFileInfoBar(m_dialogs->updateBadge());
     attachExplorer();
     m_workspace.bindOperations(m_actions);
     bindWindowOperations();
@@ -54,10 +63,14 @@ MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, WindowSe
         emit busyChanged(busy);
     });
     connect(&m_workspace.editing(), &AudioEditor::stateChanged, this, &MainWindow::showEditDialog);
+    connect(m_dialogs, &FrameDialogs::errorShown, this,
+            [this](const QString& key) { statusNotice().setError(m_translator.t(key)); });
+    connect(&settings, &SettingsModel::languageChanged, this, &MainWindow::applyLanguage);
     connect(&settings, &SettingsModel::changed, this, &MainWindow::applyTheme);
     connect(m_colorScheme, &ColorSchemeWatcher::prefersDarkChanged, this, &MainWindow::applyTheme);
     applyTheme();
     showSequenceState();
+    m_dialogs->updates().checkAtStartup();
 }
 
 void MainWindow::bindWindowOperations() {
@@ -125,6 +138,7 @@ void MainWindow::printGraphs() {
 
 bool MainWindow::darkTheme() const {
     return isDarkTheme(m_workspace.settings().applied().theme, m_colorScheme->prefersDark());
+    m_dialogs->bindOperations(m_actions);
 }
 
 GraphArea& MainWindow::graphArea() {
@@ -144,9 +158,33 @@ void MainWindow::openDroppedPaths(const QStringList& paths) {
 }
 
 void MainWindow::applyTheme() {
-    m_dark = isDarkTheme(m_workspace.settings().applied().theme, m_colorScheme->prefersDark());
-    MainWindowFrame::applyTheme(m_dark);
-    m_workspaceView->setDarkTheme(m_dark);
+    const bool dark = isDarkTheme(m_workspace.settings().applied().theme, m_colorScheme->prefersDark());
+    const bool dyslexic = m_workspace.settings().applied().dyslexicMode;
+    // Restyling the whole window is costly: only when the look changed, not on every settings change.
+    if (m_look == std::pair(dark, dyslexic)) {
+        return;
+    }
+    m_look = {dark, dyslexic};
+    m_dark = dark;
+    applyInterfaceFont(dyslexic);
+    MainWindowFrame::applyTheme(dark);
+    setStyleSheet(styleSheet() + interfaceFontStyleRule(dyslexic));
+    m_workspaceView->setDarkTheme(dark);
+    m_dialogs->setDarkTheme(dark);
+}
+
+void MainWindow::applyLanguage(Language language) {
+    if (language == m_translator.language()) {
+        return;
+    }
+    m_translator.setLanguage(language);
+    installActions(m_actions, language);
+    welcomeScreen().retranslate(m_translator);
+    m_workspaceView->toolbar().setLanguage(language);
+    m_dialogs->retranslate();
+    m_explorerPanel->retranslate(m_translator);
+    m_workspaceView->scheduleRefresh();
+    refreshLoading();
 }
 
 void MainWindow::showSequenceState() {

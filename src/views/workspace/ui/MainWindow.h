@@ -8,6 +8,8 @@
 #include "views/workspace/Workspace.h"
 
 #include <QPointer>
+#include <optional>
+#include <utility>
 
 namespace kolibra {
 
@@ -18,7 +20,9 @@ class EditDialog;
 class DirectoryChooser;
 class ExplorerPanel;
 class KvStore;
+class FrameDialogs;
 class GraphArea;
+class ProgramServices;
 class SettingsModel;
 class WorkspaceView;
 
@@ -27,6 +31,7 @@ struct WindowServices {
     KvStore& store;
     DirectoryChooser& directories;
     CanvasFileSaver& canvasFiles;
+    ProgramServices& program;
 };
 
 /**
@@ -59,6 +64,7 @@ public:
     CanvasExport& canvasExport() { return m_canvasExport; }
     /** The shown graphs as export and printing read them now. */
     ExportSource exportSource() const;
+    FrameDialogs& dialogs() { return *m_dialogs; }
     /** Loading, or waiting for the first spectrogram tile. */
     bool isBusy() const { return m_workspace.isBusy(); }
 
@@ -75,6 +81,7 @@ private:
     void printGraphs();
     void refreshLoading();
     void applyTheme();
+    void applyLanguage(Language language);
     void showSequenceState();
     /** Opens the volume or filter dialog when the editor names one. */
     void showEditDialog();
@@ -89,6 +96,9 @@ private:
     ExplorerPanel* m_explorerPanel;
     CanvasExport m_canvasExport;
     QWidget* m_canvasExportDialog = nullptr;
+    FrameDialogs* m_dialogs;
+    /** The theme (dark) and dyslexic mode the window is drawn with. */
+    std::optional<std::pair<bool, bool>> m_look;
     QString m_examplePath;
     bool m_dark = false;
     QPointer<EditDialog> m_editDialog;

@@ -47,7 +47,8 @@ WorkspaceView::WorkspaceView(Workspace& workspace, ActionDispatcher& actions, co
     m_fileInfo->setObjectName(QStringLiteral("fileInfo"));
     m_measurementBar->setObjectName(QStringLiteral("measurementBar"));
     m_measurementBar->setAttribute(Qt::WA_StyledBackground);
-    layout->addLayout(indented(m_fileInfo));
+    m_fileInfoBar = indented(m_fileInfo);
+    layout->addLayout(m_fileInfoBar);
     layout->addLayout(indented(m_toolbar));
     m_toolbar->setLanguage(translator.language());
     layout->addWidget(m_graphs, 1);
@@ -90,6 +91,10 @@ void WorkspaceView::setDarkTheme(bool dark) {
     scheduleRefresh();
 }
 
+void WorkspaceView::addToFileInfoBar(QWidget* widget) {
+    m_fileInfoBar->addWidget(widget, 0, Qt::AlignVCenter);
+}
+
 void WorkspaceView::scheduleRefresh() {
     m_refreshTimer.start();
 }
@@ -119,6 +124,7 @@ void WorkspaceView::refresh() {
                                  ? QString()
                                  : QStringLiteral("    ·    ") + parts.join(QStringLiteral("  ·  "))));
     }
+    m_measurementBar->refresh(); // its labels follow the language
     refreshLanes();
     m_workspace.loadVisibleAudioWindow();
 }

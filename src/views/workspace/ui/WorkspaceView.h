@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 
@@ -31,6 +32,8 @@ public:
     ~WorkspaceView() override;
 
     void setDarkTheme(bool dark);
+    /** Places `widget` at the right end of the file information bar. */
+    void addToFileInfoBar(QWidget* widget);
     GraphArea& graphArea() { return *m_graphs; }
     ActionToolbar& toolbar() { return *m_toolbar; }
     /** Draws again once the event loop is free; several changes in a row draw once. */
@@ -48,6 +51,7 @@ private:
     const Translator& m_translator;
     bool m_dark = false;
     QLabel* m_fileInfo;
+    QHBoxLayout* m_fileInfoBar = nullptr;
     ActionToolbar* m_toolbar;
     GraphArea* m_graphs;
     OverviewNavigator* m_navigator;

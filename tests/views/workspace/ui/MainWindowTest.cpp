@@ -3,6 +3,7 @@
 #include "audio/FakeAudioFiles.h"
 #include "audio/ui/EditDialog.h"
 #include "host/HostRecords.h"
+#include "shell/FakeProgramServices.h"
 #include "shell/KvStore.h"
 #include "shell/MemoryKvBackend.h"
 #include "shell/SettingsModel.h"
@@ -66,10 +67,11 @@ protected:
     }
 
     FakeAudioFiles files;
+    test::FakeProgramServices services;
     KvStore store{std::make_unique<MemoryKvBackend>(std::make_shared<MemoryKvBackend::Disk>())};
     SettingsModel settings{store};
     test::NoWindowDialogs dialogs;
-    MainWindow window{settings, files, {store, dialogs, dialogs}};
+    MainWindow window{settings, files, {store, dialogs, dialogs, services}};
 };
 
 TEST_F(MainWindowTest, OpensARecordingAndShowsItsGraphs) {
