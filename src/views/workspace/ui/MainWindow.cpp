@@ -80,6 +80,7 @@ void MainWindow::bindWindowOperations() {
     m_actions.bind(ActionId::OpenDirectory, [this] { m_explorer.chooseFolder(); });
     m_actions.bind(ActionId::SaveCanvas, [this] { m_canvasExport.open(); });
     m_actions.bind(ActionId::PrintCanvas, [this] { printGraphs(); });
+    m_dialogs->bindOperations(m_actions);
     connect(&m_canvasExport, &CanvasExport::openChanged, this, &MainWindow::showCanvasExportDialog);
     connect(&m_canvasExport, &CanvasExport::errorShown, this,
             [this](const QString& key) { statusNotice().setError(m_translator.t(key)); });
@@ -138,7 +139,6 @@ void MainWindow::printGraphs() {
 
 bool MainWindow::darkTheme() const {
     return isDarkTheme(m_workspace.settings().applied().theme, m_colorScheme->prefersDark());
-    m_dialogs->bindOperations(m_actions);
 }
 
 GraphArea& MainWindow::graphArea() {
