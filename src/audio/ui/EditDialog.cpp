@@ -1,6 +1,6 @@
 #include "audio/ui/EditDialog.h"
 
-#include "audio/ui/NumberField.h"
+#include "audio/ui/EditNumberField.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -114,11 +114,11 @@ QWidget* EditDialog::volumeFields(const Translator& translator) {
     auto* form = new QFormLayout(fields);
     form->setContentsMargins(0, 0, 0, 0);
     form->setRowWrapPolicy(QFormLayout::WrapAllRows);
-    auto* percent = new NumberField(fields);
+    auto* percent = new EditNumberField(fields);
     percent->setObjectName(QStringLiteral("volumePercent"));
     percent->setLimits(0, 1e6);
     percent->setValue(m_editor.state().volumePercent);
-    connect(percent, &NumberField::valueChanged, &m_editor, &AudioEditor::setVolumePercent);
+    connect(percent, &EditNumberField::valueChanged, &m_editor, &AudioEditor::setVolumePercent);
     form->addRow(label(translator.t(u"modal.volume.selectionVolume"), "fieldLabel", fields), percent);
     m_firstField = percent;
     return fields;
@@ -147,7 +147,7 @@ QWidget* EditDialog::filterFields(const Translator& translator, double sampleRat
     }
     QComboBox* order = choice(orders, currentOrder, fields);
     order->setObjectName(QStringLiteral("filterOrder"));
-    auto* cutoff = new NumberField(fields);
+    auto* cutoff = new EditNumberField(fields);
     cutoff->setObjectName(QStringLiteral("filterFrequency"));
     cutoff->setLimits(1, std::max(1.0, sampleRate / 2 - 1));
     cutoff->setValue(values.frequency);
@@ -163,7 +163,7 @@ QWidget* EditDialog::filterFields(const Translator& translator, double sampleRat
     for (QComboBox* box : {band, family, order}) {
         connect(box, &QComboBox::currentIndexChanged, this, store);
     }
-    connect(cutoff, &NumberField::valueChanged, this, store);
+    connect(cutoff, &EditNumberField::valueChanged, this, store);
 
     form->addRow(label(translator.t(u"modal.filters.bandToRemove"), "fieldLabel", fields), band);
     form->addRow(label(translator.t(u"modal.filters.filterType"), "fieldLabel", fields), family);

@@ -10,7 +10,7 @@ class QPushButton;
 
 namespace kolibra {
 
-class NumberField;
+class EditNumberField;
 
 /**
  * The volume or the filter dialog: a dimmed backdrop over the window with a panel of the dialog's

@@ -1,6 +1,6 @@
 #include "audio/ui/EditDialog.h"
 
-#include "audio/ui/NumberField.h"
+#include "audio/ui/EditNumberField.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -110,7 +110,7 @@ TEST(EditDialog, ShowsItsTextsInBothLanguages) {
 TEST(EditDialog, ValuesStayForTheNextOpening) {
     Fixture f;
     QPointer<EditDialog> volume = f.open(EditPopup::Volume);
-    auto* percent = volume->findChild<NumberField*>(QStringLiteral("volumePercent"));
+    auto* percent = volume->findChild<EditNumberField*>(QStringLiteral("volumePercent"));
     EXPECT_EQ(percent->text(), "100");
     const QWidget* focused = f.window.focusWidget();
     EXPECT_TRUE(focused == percent || focused == percent->findChild<QLineEdit*>()) << "focused on opening";
@@ -123,14 +123,14 @@ TEST(EditDialog, ValuesStayForTheNextOpening) {
     QTest::keyClicks(percent->findChild<QLineEdit*>(), "75");
     QTest::keyClick(percent->findChild<QLineEdit*>(), Qt::Key_Escape);
     EXPECT_TRUE(waitFor([&] { return volume.isNull(); }));
-    EXPECT_EQ(f.open(EditPopup::Volume)->findChild<NumberField*>(QStringLiteral("volumePercent"))->text(),
+    EXPECT_EQ(f.open(EditPopup::Volume)->findChild<EditNumberField*>(QStringLiteral("volumePercent"))->text(),
               "75");
     f.editor.closePopup();
 
     QPointer<EditDialog> filters = f.open(EditPopup::Filters);
     filters->findChild<QComboBox*>(QStringLiteral("filterKind"))->setCurrentIndex(1);
     filters->findChild<QComboBox*>(QStringLiteral("filterOrder"))->setCurrentIndex(3);
-    auto* cutoff = filters->findChild<NumberField*>(QStringLiteral("filterFrequency"));
+    auto* cutoff = filters->findChild<EditNumberField*>(QStringLiteral("filterFrequency"));
     EXPECT_EQ(cutoff->maximum(), 23'999);
     cutoff->findChild<QLineEdit*>()->selectAll();
     QTest::keyClicks(cutoff->findChild<QLineEdit*>(), "2500,5");

@@ -9,11 +9,11 @@ namespace kolibra {
  * its limits: the limits only guide the arrows, and whoever reads the value clamps it. An empty field
  * reads as 0. Both "." and "," are taken as the decimal separator.
  */
-class NumberField : public QAbstractSpinBox {
+class EditNumberField : public QAbstractSpinBox {
     Q_OBJECT
 
 public:
-    explicit NumberField(QWidget* parent = nullptr);
+    explicit EditNumberField(QWidget* parent = nullptr);
 
     double value() const;
     void setValue(double value);

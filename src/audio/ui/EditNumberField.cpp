@@ -1,4 +1,4 @@
-#include "audio/ui/NumberField.h"
+#include "audio/ui/EditNumberField.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -14,34 +14,34 @@ QString normalised(QString text) {
 
 } // namespace
 
-NumberField::NumberField(QWidget* parent) : QAbstractSpinBox(parent) {
+EditNumberField::EditNumberField(QWidget* parent) : QAbstractSpinBox(parent) {
     setAcceptDrops(false);
     setContextMenuPolicy(Qt::NoContextMenu);
     lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { emit valueChanged(value()); });
 }
 
-double NumberField::value() const {
+double EditNumberField::value() const {
     bool ok = false;
     const double number = normalised(text()).toDouble(&ok);
     return ok ? number : 0.0;
 }
 
-void NumberField::setValue(double value) {
+void EditNumberField::setValue(double value) {
     lineEdit()->setText(QString::number(value, 'g', 15));
     emit valueChanged(this->value());
 }
 
-void NumberField::setLimits(double minimum, double maximum) {
+void EditNumberField::setLimits(double minimum, double maximum) {
     m_minimum = minimum;
     m_maximum = std::max(minimum, maximum);
 }
 
-void NumberField::stepBy(int steps) {
+void EditNumberField::stepBy(int steps) {
     setValue(std::clamp(value() + double(steps), m_minimum, m_maximum));
 }
 
-QAbstractSpinBox::StepEnabled NumberField::stepEnabled() const {
+QAbstractSpinBox::StepEnabled EditNumberField::stepEnabled() const {
     StepEnabled enabled = StepNone;
     if (value() < m_maximum) {
         enabled |= StepUpEnabled;
@@ -52,7 +52,7 @@ QAbstractSpinBox::StepEnabled NumberField::stepEnabled() const {
     return enabled;
 }
 
-QValidator::State NumberField::validate(QString& input, int&) const {
+QValidator::State EditNumberField::validate(QString& input, int&) const {
     // Anything on the way to a number is fine; the reader clamps what it gets.
     static const QRegularExpression partialNumber(QStringLiteral("^\\s*-?\\d*([.,]\\d*)?\\s*$"));
     return partialNumber.match(input).hasMatch() ? QValidator::Acceptable : QValidator::Invalid;
