@@ -1,5 +1,6 @@
 #include "Subcommands.h"
 #include "audio/SampleRangeResponse.h"
+#include "host/PathRules.h"
 #include "host/SampleRangeReader.h"
 #include "host/WavHeaderReader.h"
 #include "shell/SettingsConstants.h"
@@ -329,7 +330,7 @@ int runSpectrogram(Arguments arguments) {
     SpectrumTransform::planQuickly();
     const auto metadata = readWavMetadata(options.file);
     if (!metadata) {
-        return fail(metadata.error());
+        return fail(path::textNamingPath(options.file, metadata.error()));
     }
     if (options.channel >= metadata->channels) {
         return fail(
@@ -381,7 +382,7 @@ int runSpectrogram(Arguments arguments) {
                 if (progress) {
                     std::fputc('\n', stderr);
                 }
-                return fail(tile.error);
+                return fail(path::textNamingPath(options.file, tile.error));
             }
             frameCount += std::size_t(tile.frames->frameCount());
             const SpectrogramTileView view{tile.span.startSample, tile.span.endSample, &*tile.frames};
