@@ -12,8 +12,8 @@
 #include "host/HostRecords.h"
 #include "host/ScriptedDialogProvider.h"
 #include "host/UrlLauncher.h"
-#include "views/ProgressiveSpectrogram.h"
-#include "views/SpectralEngine.h"
+#include "views/tiles/ProgressiveSpectrogram.h"
+#include "views/spectral/SpectralEngine.h"
 
 #include <QCoreApplication>
 #include <QDir>

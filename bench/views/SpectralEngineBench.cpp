@@ -1,7 +1,7 @@
 #include "ReferenceSpectrum.h"
-#include "views/SpectralEngine.h"
-#include "views/SpectrogramComputation.h"
-#include "views/WindowFunction.h"
+#include "views/spectral/SpectralEngine.h"
+#include "views/spectral/SpectrogramComputation.h"
+#include "views/spectral/WindowFunction.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

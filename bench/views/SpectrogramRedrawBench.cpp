@@ -1,9 +1,9 @@
 // One redraw of a 1,000,000-pixel spectrogram from cached tiles, against a baseline loop that writes
 // the same image with one colour-table lookup per pixel. Goal: the redraw costs at most twice the
 // baseline.
-#include "views/CanvasSize.h"
-#include "views/SpectrogramPalette.h"
-#include "views/SpectrogramRenderer.h"
+#include "views/render/CanvasSize.h"
+#include "views/render/SpectrogramPalette.h"
+#include "views/render/SpectrogramRenderer.h"
 
 #include <QImage>
 #include <benchmark/benchmark.h>

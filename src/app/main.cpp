@@ -7,7 +7,7 @@
 #include "host/ui/QtDialogProvider.h"
 #include "shell/KvStore.h"
 #include "shell/SettingsModel.h"
-#include "views/ui/MainWindow.h"
+#include "views/workspace/ui/MainWindow.h"
 
 #include <QApplication>
 #include <QBuffer>

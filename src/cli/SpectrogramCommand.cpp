@@ -4,12 +4,12 @@
 #include "host/SampleRangeReader.h"
 #include "host/WavHeaderReader.h"
 #include "shell/SettingsConstants.h"
-#include "views/AllocatorTuning.h"
-#include "views/SpectrogramComputation.h"
-#include "views/SpectrogramPalette.h"
-#include "views/SpectrogramRenderer.h"
-#include "views/SpectrogramTiling.h"
-#include "views/SpectrumTransform.h"
+#include "views/spectral/AllocatorTuning.h"
+#include "views/spectral/SpectrogramComputation.h"
+#include "views/render/SpectrogramPalette.h"
+#include "views/render/SpectrogramRenderer.h"
+#include "views/tiles/SpectrogramTiling.h"
+#include "views/spectral/SpectrumTransform.h"
 
 #include <QFile>
 #include <QImage>

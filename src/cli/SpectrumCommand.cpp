@@ -4,7 +4,7 @@
 #include "host/PathRules.h"
 #include "host/SampleRangeReader.h"
 #include "host/WavHeaderReader.h"
-#include "views/PowerSpectrum.h"
+#include "views/spectral/PowerSpectrum.h"
 
 #include <QFile>
 #include <algorithm>

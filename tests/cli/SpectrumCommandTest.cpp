@@ -1,7 +1,7 @@
 #include "support/ChildProcess.h"
 #include "support/WavBytes.h"
 #include "support/test_paths.h"
-#include "views/PowerSpectrum.h"
+#include "views/spectral/PowerSpectrum.h"
 
 #include <QFile>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/SpectrogramTileCache.h"
+#include "views/tiles/SpectrogramTileCache.h"
 
 #include <QCoreApplication>
 #include <QPromise>

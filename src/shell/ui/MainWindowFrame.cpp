@@ -1,10 +1,18 @@
 #include "shell/ui/MainWindowFrame.h"
 
+#include "shell/ui/ActionMenus.h"
+#include "shell/ui/ShortcutHandler.h"
+#include "shell/ui/StatusNotice.h"
+#include "shell/ui/Theme.h"
+#include "shell/ui/WelcomeScreen.h"
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPixmap>
 #include <QPointer>
+#include <QStackedWidget>
 
 namespace kolibra {
 namespace {
@@ -23,12 +31,39 @@ QStringList localPaths(const QMimeData* mime) {
 
 } // namespace
 
-MainWindowFrame::MainWindowFrame(QWidget* parent) : QMainWindow(parent) {
+MainWindowFrame::MainWindowFrame(QWidget* parent)
+    : QMainWindow(parent), m_stack(new QStackedWidget(this)), m_welcome(new WelcomeScreen(m_stack)),
+      m_status(nullptr) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Kolibra (1.3.0)"));
     resize(initialSize);
     setMinimumSize(minimumSize);
     setAcceptDrops(true);
+    m_stack->addWidget(m_welcome);
+    setCentralWidget(m_stack);
+    // Created after the central widget so that it floats above it.
+    m_status = new StatusNotice(this);
+}
+
+void MainWindowFrame::installActions(ActionDispatcher& dispatcher, Language language) {
+    if (!m_menus) {
+        m_menus = new ActionMenus(*menuBar(), dispatcher, this);
+        new ShortcutHandler(*this, dispatcher);
+    }
+    m_menus->rebuild(language);
+}
+
+void MainWindowFrame::setWorkspace(QWidget* workspace) {
+    m_stack->addWidget(workspace);
+}
+
+void MainWindowFrame::showWorkspace(bool shown) {
+    m_stack->setCurrentIndex(shown && m_stack->count() > 1 ? 1 : 0);
+}
+
+void MainWindowFrame::applyTheme(bool dark) {
+    setPalette(themePalette(dark));
+    setStyleSheet(themeStyleSheet(dark));
 }
 
 void MainWindowFrame::showIconWhenRead(QFuture<Result<QByteArray>> icon) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/Result.h"
+#include "shell/Language.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -8,11 +9,19 @@
 #include <QPointF>
 #include <QStringList>
 
+class QStackedWidget;
+
 namespace kolibra {
 
+class ActionDispatcher;
+class ActionMenus;
+class StatusNotice;
+class WelcomeScreen;
+
 /**
- * The main window, labelled "main": its size rules, its title and icon, and the files dropped on it.
- * The graph area, menus and opening are built on top of it.
+ * The main window, labelled "main": its size rules, its title and icon, the files dropped on it, and
+ * its layout: the menu bar built from the action table, the welcome screen or the workspace, and the
+ * status notice floating over them. What the workspace shows and what the commands do belong to others.
  */
 class MainWindowFrame : public QMainWindow {
     Q_OBJECT
@@ -26,6 +35,17 @@ public:
     /** Shows the program's icon once the host has read it (a PNG); without it the platform's stays. */
     void showIconWhenRead(QFuture<Result<QByteArray>> icon);
 
+    /** Menus and keyboard shortcuts from the action table, run through `dispatcher`. */
+    void installActions(ActionDispatcher& dispatcher, Language language);
+    /** The widget shown instead of the welcome screen while a sequence is open. */
+    void setWorkspace(QWidget* workspace);
+    void showWorkspace(bool shown);
+    void applyTheme(bool dark);
+
+    WelcomeScreen& welcomeScreen() { return *m_welcome; }
+    StatusNotice& statusNotice() { return *m_status; }
+    const StatusNotice& statusNotice() const { return *m_status; }
+
 signals:
     /** Files dropped on the window, with their full paths and the drop position in window coordinates. */
     void filesDropped(const QStringList& paths, const QPointF& position);
@@ -34,6 +54,12 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+
+private:
+    QStackedWidget* m_stack;
+    WelcomeScreen* m_welcome;
+    StatusNotice* m_status;
+    ActionMenus* m_menus = nullptr;
 };
 
 } // namespace kolibra

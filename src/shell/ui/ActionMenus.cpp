@@ -1,0 +1,95 @@
+#include "shell/ui/ActionMenus.h"
+
+#include "shell/ActionDispatcher.h"
+#include "shell/MenuLayout.h"
+#include "shell/Translator.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+namespace kolibra {
+namespace {
+
+// "&" marks a mnemonic in Qt labels; the texts are shown as written.
+QString escaped(QString label) {
+    return label.replace(u'&', QStringLiteral("&&"));
+}
+
+} // namespace
+
+ActionMenus::ActionMenus(QMenuBar& bar, ActionDispatcher& dispatcher, QObject* parent)
+    : QObject(parent), m_bar(bar), m_dispatcher(dispatcher) {
+    connect(&m_dispatcher, &ActionDispatcher::stateChanged, this, &ActionMenus::refreshStates);
+}
+
+void ActionMenus::rebuild(Language language) {
+    m_bar.clear();
+    m_actions.clear();
+    const auto addCommand = [&](QMenu* menu, ActionId id) {
+        const Action& action = actionFor(id);
+        QString text = escaped(actionLabel(action, language));
+        if (*action.shownShortcut) {
+            text += u'\t' + localisedShortcut(action.shownShortcut, language);
+        }
+        QAction* item = menu->addAction(text);
+        item->setCheckable(action.highlighted != nullptr);
+        connect(item, &QAction::triggered, this, [this, id] { m_dispatcher.trigger(id); });
+        m_actions.emplace_back(item, id);
+    };
+    for (const MenuSpec& spec : menuBarLayout()) {
+        auto* menu = new QMenu(escaped(translate(language, QString::fromUtf8(spec.labelKey))), &m_bar);
+        menu->setObjectName(QString::fromUtf8(spec.id) + QStringLiteral("Menu"));
+        bool separatorPending = false;
+        for (const MenuEntry& entry : spec.entries) {
+            switch (entry.kind) {
+            case MenuEntry::Kind::Separator:
+                separatorPending = !menu->isEmpty();
+                break;
+            case MenuEntry::Kind::Command:
+                if (m_dispatcher.isBound(entry.action)) {
+                    if (separatorPending) {
+                        menu->addSeparator();
+                        separatorPending = false;
+                    }
+                    addCommand(menu, entry.action);
+                }
+                break;
+            case MenuEntry::Kind::Submenu: {
+                auto* sub = new QMenu(escaped(translate(language, QString::fromUtf8(entry.labelKey))), menu);
+                for (ActionId id : entry.submenu) {
+                    if (m_dispatcher.isBound(id)) {
+                        addCommand(sub, id);
+                    }
+                }
+                if (sub->isEmpty()) {
+                    delete sub;
+                } else {
+                    if (separatorPending) {
+                        menu->addSeparator();
+                        separatorPending = false;
+                    }
+                    menu->addMenu(sub);
+                }
+                break;
+            }
+            }
+        }
+        if (menu->isEmpty()) {
+            delete menu;
+        } else {
+            m_bar.addMenu(menu);
+        }
+    }
+    refreshStates();
+}
+
+void ActionMenus::refreshStates() {
+    for (const auto& [item, id] : m_actions) {
+        item->setEnabled(m_dispatcher.isEnabled(id));
+        if (item->isCheckable()) {
+            item->setChecked(m_dispatcher.isHighlighted(id));
+        }
+    }
+}
+
+} // namespace kolibra

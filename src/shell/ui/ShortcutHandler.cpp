@@ -1,0 +1,46 @@
+#include "shell/ui/ShortcutHandler.h"
+
+#include "shell/ActionDispatcher.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace kolibra {
+
+ShortcutHandler::ShortcutHandler(QWidget& window, ActionDispatcher& dispatcher)
+    : QObject(&window), m_window(window), m_dispatcher(dispatcher) {
+    // Application-wide, so that keys reach the table whichever child of the window has the focus.
+    qApp->installEventFilter(this);
+}
+
+ShortcutHandler::~ShortcutHandler() {
+    qApp->removeEventFilter(this);
+}
+
+bool ShortcutHandler::takesTyping(const QWidget* focus) {
+    return qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus) ||
+           qobject_cast<const QPlainTextEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus) ||
+           qobject_cast<const QComboBox*>(focus);
+}
+
+bool ShortcutHandler::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !m_window.isActiveWindow() ||
+        takesTyping(QApplication::focusWidget())) {
+        return QObject::eventFilter(watched, event);
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const KeyChord chord{key->key(), key->modifiers().testFlag(Qt::ControlModifier),
+                         key->modifiers().testFlag(Qt::ShiftModifier)};
+    const Action* action = actionForKey(chord);
+    if (action && m_dispatcher.trigger(action->id)) {
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace kolibra

@@ -1,0 +1,83 @@
+#include "views/spectral/SpectrumTransform.h"
+
+#include "views/spectral/DecibelConversion.h"
+
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+namespace kolibra {
+
+namespace {
+
+std::atomic<unsigned> g_planningEffort = FFTW_MEASURE;
+
+// FFTW's planner is not thread-safe and its plans may be executed from any thread on new arrays
+// with the same alignment (fftw_malloc gives that). So every worker shares one plan per size,
+// made on first use under this lock and kept for the life of the program.
+fftw_plan planForSize(int size) {
+    static std::mutex lock;
+    // Never destroyed: destroying the table at exit would leave the plans unreachable, which leak
+    // checkers report, while a worker may still be using one.
+    static auto& plans = *new std::map<int, fftw_plan>;
+    const std::lock_guard guard(lock);
+    auto found = plans.find(size);
+    if (found != plans.end())
+        return found->second;
+    auto* input = fftw_alloc_real(static_cast<std::size_t>(size));
+    auto* output = fftw_alloc_complex(static_cast<std::size_t>(size / 2 + 1));
+    fftw_plan plan = fftw_plan_dft_r2c_1d(size, input, output, g_planningEffort.load());
+    fftw_free(output);
+    fftw_free(input);
+    if (!plan)
+        throw std::runtime_error("Unable to plan an FFT of size " + std::to_string(size));
+    plans.emplace(size, plan);
+    return plan;
+}
+
+} // namespace
+
+void SpectrumTransform::planQuickly() {
+    g_planningEffort = FFTW_ESTIMATE;
+}
+
+bool isPowerOfTwo(int value) {
+    return value > 0 && (value & (value - 1)) == 0;
+}
+
+SpectrumTransform::SpectrumTransform(int fftSize) : m_size(fftSize) {
+    if (!isPowerOfTwo(fftSize))
+        throw std::invalid_argument("FFT size must be a power of two, got " + std::to_string(fftSize));
+    m_plan = planForSize(fftSize);
+    m_input = fftw_alloc_real(static_cast<std::size_t>(fftSize));
+    m_output = fftw_alloc_complex(static_cast<std::size_t>(fftSize / 2 + 1));
+}
+
+SpectrumTransform::~SpectrumTransform() {
+    fftw_free(m_output);
+    fftw_free(m_input);
+}
+
+void SpectrumTransform::transform(const float* samples, const float* window) {
+    // A float file may hold NaN or infinities (a broken recorder, a bad conversion); they count as
+    // silence, where one of them would otherwise fill every bin of the frame.
+    for (int i = 0; i < m_size; ++i)
+        m_input[i] = std::isfinite(samples[i]) ? static_cast<double>(samples[i] * window[i]) : 0.0;
+    fftw_execute_dft_r2c(m_plan, m_input, m_output);
+}
+
+void SpectrumTransform::magnitudes(double* out) const {
+    const double scale = 1.0 / m_size;
+    for (int k = 0; k < binCount(); ++k)
+        out[k] = std::sqrt(m_output[k][0] * m_output[k][0] + m_output[k][1] * m_output[k][1]) * scale;
+}
+
+void SpectrumTransform::decibels(double epsilon, float floorDb, float* out) {
+    binsToDecibels(&m_output[0][0], out, static_cast<std::size_t>(binCount()), 1.0 / m_size, epsilon,
+                   floorDb);
+}
+
+} // namespace kolibra

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "audio/AudioDocument.h"
+#include "audio/AudioWindowLoader.h"
+#include "audio/LoadTarget.h"
+#include "audio/SequenceLoader.h"
+#include "shell/Actions.h"
+#include "views/navigation/Lanes.h"
+#include "views/navigation/ViewState.h"
+#include "views/spectral/SpectralEngine.h"
+#include "views/tiles/ProgressiveSpectrogram.h"
+
+#include <QObject>
+#include <vector>
+
+namespace kolibra {
+
+class ActionDispatcher;
+class AudioFileAccess;
+class SettingsModel;
+
+/**
+ * The open sequence and everything that works on it: the audio document, its opening and loading, the
+ * view state, the spectrogram runs. It holds no widget: the window draws from it and forwards gestures
+ * and commands to it, and tests drive it headless.
+ */
+class Workspace : public QObject, public LoadTarget {
+    Q_OBJECT
+
+public:
+    Workspace(SettingsModel& settings, AudioFileAccess& files, QObject* parent = nullptr);
+
+    /** Binds the commands that act on the open sequence and its view. */
+    void bindOperations(ActionDispatcher& dispatcher);
+    /** The state every enabling rule reads, as far as the sequence, the view and the settings decide it. */
+    DerivedState derivedState() const;
+
+    void openFile(const QString& path);
+    void chooseFile();
+    /** Files dropped on the window: the first WAV file opens. Says whether one did. */
+    bool openDroppedPaths(const QStringList& paths);
+
+    const AudioDocument& document() const { return m_document; }
+    ViewState& view() { return m_view; }
+    const ViewState& view() const { return m_view; }
+    SettingsModel& settings() { return m_settings; }
+    const SettingsModel& settings() const { return m_settings; }
+    SequenceLoader& loader() { return m_loader; }
+    const ProgressiveSpectrogram& spectrogram() const { return m_spectrogram; }
+
+    /** A file or a blank sequence is open. */
+    bool hasSequence() const;
+    QString activePath() const;
+    /** File frequency × factor = real frequency; 1 when the settings give no usable factor. */
+    double interpretationFactor() const;
+    /** Loading, or waiting for the first spectrogram tile. */
+    bool isBusy() const { return m_busy; }
+
+    /** The lanes the graphs show, one per visible channel. */
+    std::vector<PanelEntry> panels() const;
+    /** Starts or moves the spectrogram runs for `panels`, drawn `boxWidth` pixels wide. */
+    void updateSpectrogram(const std::vector<PanelEntry>& panels, double boxWidth);
+    /** Loads the audio window around the view once it stops moving. */
+    void loadVisibleAudioWindow();
+
+    // LoadTarget
+    OpenSettings openSettings() const override;
+    QString currentTimelineId() const override;
+    void pausePlayback() override;
+    void installAudioPlayback(const SampleChannels& channels, double sampleRate) override;
+    void installSequence(const SequenceStart& sequence) override;
+    void setAudioWindow(const SampleChannels& channels, qint64 startSample) override;
+    void completeSequence(const SampleChannels& channels, const WavMetadata& metadata) override;
+    void showError(const QString& key) override;
+
+signals:
+    /** The sequence, its audio or the settings changed: what is drawn from them is out of date. */
+    void changed();
+    void busyChanged(bool busy);
+    /** A message for the status notice, by localisation key; empty clears it. */
+    void errorShown(const QString& key);
+
+private:
+    void showChannels(bool left, bool right);
+    void refreshBusy();
+    /** Runs `operation` only while a sequence is open: the view commands have nothing to act on otherwise. */
+    template <typename Operation> auto onSequence(Operation operation);
+
+    SettingsModel& m_settings;
+    ViewState m_view;
+    SequenceLoader m_loader;
+    AudioWindowLoader m_windowLoader;
+    SpectralEngine m_engine;
+    ProgressiveSpectrogram m_spectrogram;
+    AudioDocument m_document;
+    bool m_waitingForFirstTile = false;
+    bool m_busy = false;
+};
+
+} // namespace kolibra

@@ -1,0 +1,78 @@
+#include "views/workspace/ui/MainWindow.h"
+
+#include "shell/SettingsModel.h"
+#include "shell/SettingsRules.h"
+#include "shell/ui/ColorSchemeWatcher.h"
+#include "shell/ui/StatusNotice.h"
+#include "shell/ui/WelcomeScreen.h"
+#include "views/workspace/ui/WorkspaceView.h"
+
+namespace kolibra {
+
+MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, QWidget* parent)
+    : MainWindowFrame(parent), m_translator(settings.applied().language),
+      m_colorScheme(new ColorSchemeWatcher(this)), m_workspace(settings, files, this),
+      m_actions([this] { return m_workspace.derivedState(); }, this),
+      m_workspaceView(new WorkspaceView(m_workspace, m_translator)) {
+    setWorkspace(m_workspaceView);
+    m_workspace.bindOperations(m_actions);
+    bindWindowOperations();
+    installActions(m_actions, m_translator.language());
+
+    welcomeScreen().retranslate(m_translator);
+    welcomeScreen().setExampleAvailable(false);
+    connect(&welcomeScreen(), &WelcomeScreen::openFileRequested, this, &MainWindow::chooseFile);
+    connect(&welcomeScreen(), &WelcomeScreen::openExampleRequested, this,
+            [this] { openFile(m_examplePath); });
+    connect(this, &MainWindowFrame::filesDropped, this,
+            [this](const QStringList& paths) { openDroppedPaths(paths); });
+
+    connect(&m_workspace, &Workspace::changed, this, &MainWindow::showSequenceState);
+    connect(&m_workspace.view(), &ViewState::selectionChanged, &m_actions, &ActionDispatcher::refresh);
+    connect(&m_workspace.view(), &ViewState::interactionChanged, &m_actions, &ActionDispatcher::refresh);
+    connect(&m_workspace.view(), &ViewState::viewportChanged, &m_actions, &ActionDispatcher::refresh);
+    connect(&m_workspace, &Workspace::errorShown, this, [this](const QString& key) {
+        statusNotice().setError(key.isEmpty() ? QString() : m_translator.t(key));
+    });
+    connect(&m_workspace, &Workspace::busyChanged, this, [this](bool busy) {
+        statusNotice().setLoading(busy, m_translator.t(u"status.loadingWav"));
+        emit busyChanged(busy);
+    });
+    connect(&settings, &SettingsModel::changed, this, &MainWindow::applyTheme);
+    connect(m_colorScheme, &ColorSchemeWatcher::prefersDarkChanged, this, &MainWindow::applyTheme);
+    applyTheme();
+    showSequenceState();
+}
+
+void MainWindow::bindWindowOperations() {
+    m_actions.bind(ActionId::Quit, [this] { close(); });
+}
+
+GraphArea& MainWindow::graphArea() {
+    return m_workspaceView->graphArea();
+}
+
+void MainWindow::setExampleRecording(const QString& path) {
+    m_examplePath = path;
+    welcomeScreen().setExampleAvailable(!path.isEmpty());
+}
+
+void MainWindow::openDroppedPaths(const QStringList& paths) {
+    if (m_workspace.openDroppedPaths(paths)) {
+        raise();
+        activateWindow();
+    }
+}
+
+void MainWindow::applyTheme() {
+    const bool dark = isDarkTheme(m_workspace.settings().applied().theme, m_colorScheme->prefersDark());
+    MainWindowFrame::applyTheme(dark);
+    m_workspaceView->setDarkTheme(dark);
+}
+
+void MainWindow::showSequenceState() {
+    showWorkspace(m_workspace.hasSequence());
+    m_actions.refresh();
+}
+
+} // namespace kolibra

@@ -1,0 +1,215 @@
+#include "views/workspace/ui/WorkspaceView.h"
+
+#include "audio/Interpretation.h"
+#include "host/HostRecords.h"
+#include "shell/NumberFormat.h"
+#include "shell/SettingsModel.h"
+#include "shell/Translator.h"
+#include "views/navigation/MeasurementReadout.h"
+#include "views/navigation/ui/GraphInteraction.h"
+#include "views/navigation/ui/MeasurementBar.h"
+#include "views/navigation/ui/OverviewNavigator.h"
+#include "views/render/GraphPanelChrome.h"
+#include "views/render/GraphPictures.h"
+#include "views/render/ui/GraphArea.h"
+#include "views/render/ui/OscillogramPanel.h"
+#include "views/render/ui/SpectrogramPanel.h"
+#include "views/workspace/Workspace.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace kolibra {
+
+WorkspaceView::WorkspaceView(Workspace& workspace, const Translator& translator, QWidget* parent)
+    : QWidget(parent), m_workspace(workspace), m_translator(translator), m_fileInfo(new QLabel),
+      m_graphs(new GraphArea), m_navigator(new OverviewNavigator(workspace.view())),
+      m_measurementBar(new MeasurementBar(workspace.view(), translator)), m_tooltip(new QLabel(this)),
+      m_interaction(new GraphInteraction(workspace.view(), this)) {
+    setObjectName(QStringLiteral("workspace"));
+    auto* layout = new QVBoxLayout(this);
+    // The graphs reach the window's left edge: their panels keep that margin themselves, for the
+    // frequency labels that are wider than the axis column.
+    layout->setContentsMargins(0, 8, 14, 10);
+    layout->setSpacing(8);
+    const auto indented = [](QWidget* widget) {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(GraphPanel::kLabelOverhang, 0, 0, 0);
+        row->addWidget(widget);
+        return row;
+    };
+    m_fileInfo->setObjectName(QStringLiteral("fileInfo"));
+    m_measurementBar->setObjectName(QStringLiteral("measurementBar"));
+    m_measurementBar->setAttribute(Qt::WA_StyledBackground);
+    layout->addLayout(indented(m_fileInfo));
+    layout->addWidget(m_graphs, 1);
+    layout->addLayout(indented(m_navigator));
+    layout->addLayout(indented(m_measurementBar));
+
+    m_tooltip->setObjectName(QStringLiteral("selectionTooltip"));
+    m_tooltip->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_tooltip->setTextFormat(Qt::RichText);
+    m_tooltip->hide();
+
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setInterval(0);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &WorkspaceView::refresh);
+    ViewState& view = workspace.view();
+    connect(&workspace, &Workspace::changed, this, &WorkspaceView::scheduleRefresh);
+    connect(&view, &ViewState::viewportChanged, this, &WorkspaceView::scheduleRefresh);
+    connect(&view, &ViewState::selectionChanged, this, &WorkspaceView::refreshTooltip);
+    connect(&view, &ViewState::interactionChanged, this, [this, &view] {
+        refreshTooltip();
+        if (view.interaction().showSpectrogram != (m_graphs->spectrogramPanel(0) != nullptr) ||
+            view.interaction().showWaveform != (m_graphs->oscillogramPanel(0) != nullptr)) {
+            scheduleRefresh();
+        }
+    });
+    connect(&workspace.spectrogram(), &ProgressiveSpectrogram::spectrogramsChanged, this,
+            &WorkspaceView::refreshPictures);
+    connect(m_graphs, &GraphArea::spectrogramBoxResized, this, &WorkspaceView::scheduleRefresh);
+}
+
+WorkspaceView::~WorkspaceView() {
+    m_interaction->detachAll();
+}
+
+void WorkspaceView::setDarkTheme(bool dark) {
+    m_dark = dark;
+    m_navigator->setDarkTheme(dark);
+    scheduleRefresh();
+}
+
+void WorkspaceView::scheduleRefresh() {
+    m_refreshTimer.start();
+}
+
+void WorkspaceView::refresh() {
+    const AudioDocumentState& doc = m_workspace.document().state();
+    if (m_workspace.hasSequence()) {
+        const AppliedSettings& s = m_workspace.settings().applied();
+        QStringList parts;
+        if (!doc.channels.empty()) {
+            const int channels = doc.channelCount();
+            const int bits = doc.wavMetadata ? doc.wavMetadata->bitsPerSample : 16;
+            parts << formatNumber(interpretedSampleRate(s.soundFormatSampleRate, s.timeExpansionFactor),
+                                  m_translator.language()) +
+                         QStringLiteral(" Hz")
+                  << QStringLiteral("%1 bits").arg(bits ? bits : 16)
+                  << QString::number(doc.duration, 'f', 2) + QStringLiteral(" s")
+                  << (channels == 1 ? m_translator.t(u"workspace.channel.mono")
+                      : channels == 2
+                          ? m_translator.t(u"workspace.channel.stereo")
+                          : m_translator.t(u"workspace.channel.multiple", {{"channels", channels}}));
+        }
+        m_fileInfo->setText((doc.activeFile ? doc.activeFile->name : QString()) +
+                            (parts.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral("    ·    ") + parts.join(QStringLiteral("  ·  "))));
+    }
+    refreshLanes();
+    m_workspace.loadVisibleAudioWindow();
+}
+
+void WorkspaceView::refreshLanes() {
+    const AppliedSettings& s = m_workspace.settings().applied();
+    const ViewState& viewState = m_workspace.view();
+    const InteractionState& interaction = viewState.interaction();
+    const Viewport& v = viewState.viewport();
+    const AudioDocumentState& doc = m_workspace.document().state();
+    const std::vector<PanelEntry> panels = m_workspace.panels();
+
+    GraphChromeView view;
+    view.viewStart = v.start;
+    view.viewDuration = v.duration;
+    view.visibleEnd = visibleEnd(v, doc.duration);
+    view.frequencyMin = v.frequencyMin;
+    view.frequencyMax = v.frequencyMax;
+    view.factor = m_workspace.interpretationFactor();
+    const QString spectrogramTitle = m_translator.t(u"workspace.spectrogramTitle");
+    const QString oscillogramTitle = m_translator.t(u"workspace.oscillogramTitle");
+
+    if (panels.empty()) {
+        m_interaction->detachAll();
+        m_attachedLanes = -1;
+        m_graphs->showBlank(blankSpectrogramChrome(spectrogramTitle, s, m_dark, view), QString());
+        m_workspace.updateSpectrogram({}, 0);
+        return;
+    }
+    m_graphs->setLanes(int(panels.size()), interaction.showWaveform, interaction.showSpectrogram);
+    if (auto* first = m_graphs->spectrogramPanel(0)) {
+        view.spectrogramBox = first->boxRect().size();
+    }
+    const int laneKey =
+        int(panels.size()) * 4 + (interaction.showWaveform ? 2 : 0) + (interaction.showSpectrogram ? 1 : 0);
+    const bool reattach = laneKey != m_attachedLanes;
+    if (reattach) {
+        m_interaction->detachAll();
+        m_attachedLanes = laneKey;
+    }
+    for (const PanelEntry& entry : panels) {
+        if (auto* spectrogram = m_graphs->spectrogramPanel(entry.lane)) {
+            spectrogram->setChrome(spectrogramChrome(spectrogramTitle, entry.label, s, m_dark, view));
+            if (reattach) {
+                m_interaction->attach(spectrogram, GraphKind::Spectrogram, entry.channel);
+            }
+        }
+        if (auto* oscillogram = m_graphs->oscillogramPanel(entry.lane)) {
+            oscillogram->setChrome(oscillogramChrome(oscillogramTitle, entry.label, s, m_dark, view));
+            oscillogram->setPicture(
+                makeOscillogramPicture({doc.channels[std::size_t(entry.channel)], doc.audioWindowStartSample,
+                                        doc.sampleRate, v.start, v.duration, entry.lane},
+                                       s, m_dark));
+            if (reattach) {
+                m_interaction->attach(oscillogram, GraphKind::Waveform, entry.channel);
+            }
+        }
+    }
+    m_workspace.updateSpectrogram(panels, view.spectrogramBox.width());
+    refreshPictures();
+}
+
+void WorkspaceView::refreshPictures() {
+    const Viewport& v = m_workspace.view().viewport();
+    const std::vector<LaneSpectrogram>& lanes = m_workspace.spectrogram().spectrograms();
+    for (int lane = 0; lane < m_graphs->laneCount(); ++lane) {
+        if (SpectrogramPanel* panel = m_graphs->spectrogramPanel(lane)) {
+            if (std::size_t(lane) < lanes.size()) {
+                panel->setPicture(makeSpectrogramPicture(
+                    lanes[std::size_t(lane)], v.frequencyMin, v.frequencyMax,
+                    m_workspace.document().state().sampleRate, m_workspace.settings().applied()));
+            } else {
+                panel->clearPicture();
+            }
+        }
+    }
+}
+
+void WorkspaceView::refreshTooltip() {
+    const ViewState& view = m_workspace.view();
+    const InteractionState& interaction = view.interaction();
+    if (interaction.mode != PointerMode::Navigate || !interaction.selectionTooltip) {
+        m_tooltip->hide();
+        return;
+    }
+    const SelectionTooltipText text =
+        selectionTooltipText(*interaction.selectionTooltip, view.selection().temporalSelection,
+                             view.interpretationFactor(), m_translator);
+    QString html = text.time.toHtmlEscaped();
+    if (!text.start.isEmpty()) {
+        html += QStringLiteral("<br>%1<br>%2<br><b>%3</b>")
+                    .arg(text.start.toHtmlEscaped(), text.end.toHtmlEscaped(), text.duration.toHtmlEscaped());
+    }
+    m_tooltip->setText(html);
+    m_tooltip->adjustSize();
+    // The hover point is in window coordinates; the box sits 12 pixels right of and below it.
+    const QPoint at =
+        mapFrom(window(), (interaction.selectionTooltip->windowPosition + QPointF(12, 12)).toPoint());
+    m_tooltip->move(std::min(at.x(), width() - m_tooltip->width() - 4),
+                    std::min(at.y(), height() - m_tooltip->height() - 4));
+    m_tooltip->show();
+    m_tooltip->raise();
+}
+
+} // namespace kolibra
