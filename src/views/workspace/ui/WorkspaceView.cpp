@@ -18,6 +18,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kolibra {
@@ -43,7 +44,15 @@ WorkspaceView::WorkspaceView(Workspace& workspace, const Translator& translator,
     m_measurementBar->setObjectName(QStringLiteral("measurementBar"));
     m_measurementBar->setAttribute(Qt::WA_StyledBackground);
     layout->addLayout(indented(m_fileInfo));
-    layout->addWidget(m_graphs, 1);
+    // Lanes keep a readable height; when there are more than the window holds, the graphs scroll.
+    auto* scroller = new QScrollArea;
+    scroller->setObjectName(QStringLiteral("graphScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(m_graphs);
+    scroller->viewport()->setAutoFillBackground(false); // the window's background shows between lanes
+    layout->addWidget(scroller, 1);
     layout->addLayout(indented(m_navigator));
     layout->addLayout(indented(m_measurementBar));
 
