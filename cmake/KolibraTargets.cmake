@@ -8,9 +8,16 @@ function(kolibra_apply_warnings target)
     endif()
 endfunction()
 
+if(KOLIBRA_SANITIZE AND KOLIBRA_TSAN)
+    message(FATAL_ERROR "ThreadSanitizer cannot be combined with AddressSanitizer")
+endif()
 if(KOLIBRA_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+endif()
+if(KOLIBRA_TSAN)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
 endif()
 
 # kolibra_library(NAME DEPS... [FOLDERS dir...]) builds every .cpp of the calling folder (or of the named

@@ -46,7 +46,9 @@ std::optional<AudioWindowRequest> AudioWindowLoader::wantedWindow(const AudioWin
         std::max(first, std::min<qint64>(total, qint64(std::ceil((in.viewStart + in.viewDuration) * rate))));
     const double centre = double(first + last) / 2.0;
     const double span = std::min(maximumSpanSeconds, std::max(minimumSpanSeconds, 2.0 * in.viewDuration));
-    qint64 count = std::min({total, maxFileReadSamples, std::max<qint64>(1, qint64(std::ceil(span * rate)))});
+    // The window is one read of every channel: a file of many channels gets a shorter window.
+    const qint64 frames = framesPerRead(int(std::max<std::size_t>(1, in.channels.size())));
+    qint64 count = std::min({total, frames, std::max<qint64>(1, qint64(std::ceil(span * rate)))});
     const qint64 start = std::clamp<qint64>(qint64(std::floor(centre - double(count) / 2.0)), 0,
                                             std::max<qint64>(0, total - count));
     count = std::min(total - start, count);

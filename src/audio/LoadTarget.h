@@ -61,6 +61,12 @@ public:
 
     /** Shows a localised message in the status notice by its key; an empty key clears it. */
     virtual void showError(const QString& key) = 0;
+    /** Shows the message of `key` with the unlocalised reason of the failure as a detail line. A
+     * target with nowhere to show the detail shows the message alone. */
+    virtual void showErrorWithDetail(const QString& key, const QString& detail) {
+        Q_UNUSED(detail);
+        showError(key);
+    }
 };
 
 } // namespace kolibra

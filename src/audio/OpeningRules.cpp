@@ -1,5 +1,7 @@
 #include "audio/OpeningRules.h"
 
+#include "audio/TimelineReading.h"
+
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -36,17 +38,28 @@ OpeningPlan planOpening(const WavMetadata& metadata, double defaultDurationMs) {
     plan.completeLoadEligible = isCompleteLoadEligible(metadata);
     const double rate = metadata.sampleRate;
     const auto count = qint64(metadata.sampleCount);
-    if (plan.completeLoadEligible && count <= previewSampleLimit) {
+    // The preview is one read: with many channels it shows a shorter stretch.
+    const qint64 limit = std::min(previewSampleLimit, framesPerRead(metadata.channels));
+    if (plan.completeLoadEligible && count <= limit) {
         plan.previewSampleCount = count;
     } else if (positiveFinite(plan.defaultViewDuration) && positiveFinite(rate) && count > 0) {
         const double seconds = std::min(plan.defaultViewDuration, previewSecondsLimit);
-        plan.previewSampleCount = std::min({count, previewSampleLimit, qint64(std::ceil(seconds * rate))});
+        plan.previewSampleCount = std::min({count, limit, qint64(std::ceil(seconds * rate))});
     }
     plan.initialViewDuration =
         plan.previewSampleCount == 0 || !positiveFinite(rate)
             ? plan.defaultViewDuration
             : std::min(plan.defaultViewDuration, double(plan.previewSampleCount) / rate);
     return plan;
+}
+
+std::optional<QString> channelCountRefusal(int channels) {
+    if (channels <= maxShownChannels) {
+        return std::nullopt;
+    }
+    return QStringLiteral("The file has %1 channels; at most %2 can be shown.")
+        .arg(channels)
+        .arg(maxShownChannels);
 }
 
 double detectedTimeExpansionFactor(double sampleRate, bool autoDetect, double currentFactor) {

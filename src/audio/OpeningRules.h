@@ -14,8 +14,14 @@ constexpr qint64 completeLoadByteLimit = 32LL * 1024 * 1024;
 constexpr qint64 previewSampleLimit = 2'000'000;
 /** …and at most this many seconds. */
 constexpr double previewSecondsLimit = 30.0;
+/** Each channel is a lane of its own. Past this many the lanes are too thin to read even scrolled, and
+ * the audio a spectrogram tile reads (every channel) would no longer fit one read of the host. */
+constexpr int maxShownChannels = 512;
 /** Time-expansion detectors declare rates below this; their recordings are read at a factor of 10. */
 constexpr double timeExpansionRateThreshold = 96'000.0;
+
+/** Why a file of `channels` channels cannot be shown, or nullopt when it can. */
+std::optional<QString> channelCountRefusal(int channels);
 
 /** The sizes an opening works out from the header before any sample is read. */
 struct OpeningPlan {

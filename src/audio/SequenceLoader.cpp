@@ -4,6 +4,7 @@
 #include "audio/OpeningRules.h"
 #include "audio/TimelineReading.h"
 #include "audio/WavCodec.h"
+#include "host/PathRules.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
@@ -89,6 +90,10 @@ void SequenceLoader::openFile(const QString& path, const QString& name) {
                 return;
             }
             const WavMetadata& metadata = answer.value();
+            if (const std::optional<QString> refusal = channelCountRefusal(metadata.channels)) {
+                failOpening(*opening, *refusal);
+                return;
+            }
             opening->metadata = metadata;
             opening->plan = planOpening(metadata, opening->settings.defaultDurationMs);
 
@@ -157,7 +162,9 @@ void SequenceLoader::scheduleCompleteLoad(const std::shared_ptr<Opening>& openin
             return files->readFileRange(path, start, count);
         };
         whenSettled(
-            readInChunks(std::move(reader), qint64(metadata.sampleCount), metadata.sampleRate, this), this,
+            readInChunks(std::move(reader), qint64(metadata.sampleCount), metadata.sampleRate, this, 0,
+                         framesPerRead(metadata.channels)),
+            this,
             [this, opening](const RangeResult& all) {
                 if (!isCurrent(opening->ticket)) {
                     return;
@@ -173,7 +180,8 @@ void SequenceLoader::scheduleCompleteLoad(const std::shared_ptr<Opening>& openin
                 if (!isCurrent(opening->ticket)) {
                     return;
                 }
-                qCWarning(lcOpening) << "Unable to load the complete WAV." << failureText(error);
+                qCWarning(lcOpening).noquote() << "Unable to load the complete WAV."
+                                               << path::textNamingPath(opening->path, failureText(error));
                 m_target.showError(QStringLiteral("error.loadCompleteWav"));
                 setLoading(false);
             });
@@ -184,7 +192,7 @@ void SequenceLoader::fallBack(const std::shared_ptr<Opening>& opening, const QSt
     // The whole-file reader applies the host's header rules, and decoding a file that does not fit
     // in memory (a truncated recording of hours) must not be tried.
     if (isWavFormatRefusal(reason)) {
-        failOpening(opening->ticket, reason);
+        failOpening(*opening, reason);
         return;
     }
     if (opening->metadata) {
@@ -192,7 +200,7 @@ void SequenceLoader::fallBack(const std::shared_ptr<Opening>& opening, const QSt
         const double floatBytes = double(metadata.sampleCount) * double(metadata.channels) * 4.0;
         if (metadata.dataSize > std::uint64_t(completeLoadByteLimit) ||
             floatBytes > double(completeLoadByteLimit)) {
-            failOpening(opening->ticket, reason);
+            failOpening(*opening, reason);
         } else {
             decodeWholeFile(opening);
         }
@@ -207,10 +215,10 @@ void SequenceLoader::fallBack(const std::shared_ptr<Opening>& opening, const QSt
             if (size.ok() && size.value() <= std::uint64_t(completeLoadByteLimit)) {
                 decodeWholeFile(opening);
             } else {
-                failOpening(opening->ticket, size.ok() ? reason : size.error());
+                failOpening(*opening, size.ok() ? reason : size.error());
             }
         },
-        [this, opening](std::exception_ptr error) { failOpening(opening->ticket, failureText(error)); });
+        [this, opening](std::exception_ptr error) { failOpening(*opening, failureText(error)); });
 }
 
 void SequenceLoader::decodeWholeFile(const std::shared_ptr<Opening>& opening) {
@@ -221,11 +229,11 @@ void SequenceLoader::decodeWholeFile(const std::shared_ptr<Opening>& opening) {
                 return;
             }
             if (!bytes.ok()) {
-                failOpening(opening->ticket, bytes.error());
+                failOpening(*opening, bytes.error());
                 return;
             }
             if (bytes.value().size() > completeLoadByteLimit) {
-                failOpening(opening->ticket, QStringLiteral("The file is too large to be decoded whole."));
+                failOpening(*opening, QStringLiteral("The file is too large to be decoded whole."));
                 return;
             }
             QFuture<Result<DecodedWav>> decoded = QtConcurrent::run([data = bytes.value()] {
@@ -239,10 +247,14 @@ void SequenceLoader::decodeWholeFile(const std::shared_ptr<Opening>& opening) {
                         return;
                     }
                     if (!wav.ok()) {
-                        failOpening(opening->ticket, wav.error());
+                        failOpening(*opening, wav.error());
                         return;
                     }
                     const WavFormat& format = wav.value().metadata;
+                    if (const std::optional<QString> refusal = channelCountRefusal(format.channels)) {
+                        failOpening(*opening, *refusal);
+                        return;
+                    }
                     const SampleChannels& channels = wav.value().channels;
                     const double rate = format.sampleRate;
                     const qint64 samples = channels.empty() ? 0 : channels.front().size();
@@ -271,19 +283,19 @@ void SequenceLoader::decodeWholeFile(const std::shared_ptr<Opening>& opening) {
                     m_target.installSequence(sequence);
                     setLoading(false);
                 },
-                [this, opening](std::exception_ptr error) {
-                    failOpening(opening->ticket, failureText(error));
-                });
+                [this, opening](std::exception_ptr error) { failOpening(*opening, failureText(error)); });
         },
-        [this, opening](std::exception_ptr error) { failOpening(opening->ticket, failureText(error)); });
+        [this, opening](std::exception_ptr error) { failOpening(*opening, failureText(error)); });
 }
 
-void SequenceLoader::failOpening(quint64 ticket, const QString& reason) {
-    if (!isCurrent(ticket)) {
+void SequenceLoader::failOpening(const Opening& opening, const QString& reason) {
+    if (!isCurrent(opening.ticket)) {
         return;
     }
-    qCWarning(lcOpening) << "Unable to open the WAV file." << reason;
-    m_target.showError(QStringLiteral("error.openWav"));
+    qCWarning(lcOpening).noquote() << "Unable to open the WAV file."
+                                   << path::textNamingPath(opening.path, reason);
+    // The localised message says what failed; the system's reason, shown below it, says why.
+    m_target.showErrorWithDetail(QStringLiteral("error.openWav"), reason);
     setLoading(false);
 }
 

@@ -49,7 +49,7 @@ private:
     /** The header or preview read failed with `reason`: decode the whole file, where that can work. */
     void fallBack(const std::shared_ptr<Opening>& opening, const QString& reason);
     void decodeWholeFile(const std::shared_ptr<Opening>& opening);
-    void failOpening(quint64 ticket, const QString& reason);
+    void failOpening(const Opening& opening, const QString& reason);
 
     AudioFileAccess& m_files;
     LoadTarget& m_target;

@@ -93,6 +93,11 @@ void readPiece(const std::shared_ptr<TimelineRead>& read, std::size_t index) {
 
 } // namespace
 
+qint64 framesPerRead(int channelCount) {
+    return std::clamp<qint64>(maxReadSampleBytes / (qint64(sizeof(float)) * std::max(1, channelCount)), 1,
+                              maxFileReadSamples);
+}
+
 QFuture<RangeResult> readTimelineRange(TimelinePtr timeline, double startSample, double sampleCount,
                                        FileRangeReader readFileRange) {
     auto read = std::make_shared<TimelineRead>();
@@ -112,10 +117,11 @@ QFuture<RangeResult> readTimelineRange(TimelinePtr timeline, double startSample,
             const qint64 from = std::max(read->start, segmentStart);
             const qint64 to = std::min(end, segmentEnd);
             if (segment->kind == SegmentKind::File) {
-                for (qint64 offset = 0; offset < to - from; offset += maxFileReadSamples) {
+                const qint64 piece = framesPerRead(t.channelCount);
+                for (qint64 offset = 0; offset < to - from; offset += piece) {
                     read->pieces.push_back(
                         {segment->path, segment->startSample + (from - segmentStart) + offset,
-                         std::min(maxFileReadSamples, to - from - offset), from - read->start + offset});
+                         std::min(piece, to - from - offset), from - read->start + offset});
                 }
             } else if (!segment->channels.empty()) {
                 for (std::size_t k = 0; k < read->output.size(); ++k) {

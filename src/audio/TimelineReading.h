@@ -15,8 +15,14 @@ using FileRangeReader = std::function<QFuture<RangeResult>(const QString&, qint6
 /** Reads a range of the open sequence (start sample, sample count). */
 using AudioRangeReader = std::function<QFuture<RangeResult>(qint64, qint64)>;
 
-/** File segments are read from the host in pieces of at most this many samples per channel. */
+/** File segments are read from the host in pieces of at most this many samples per channel… */
 constexpr qint64 maxFileReadSamples = 2'000'000;
+/** …and of at most this many bytes of samples in all, so that a file of many channels is read in
+ * shorter pieces instead of answers of gigabytes. */
+constexpr qint64 maxReadSampleBytes = 64LL * 1024 * 1024;
+
+/** Frames per read of a file with `channelCount` channels: 2,000,000, fewer past 8 channels. */
+qint64 framesPerRead(int channelCount);
 
 /** Reads [startSample, startSample + sampleCount) of the timeline, clamped to it. */
 QFuture<RangeResult> readTimelineRange(TimelinePtr timeline, double startSample, double sampleCount,
@@ -27,8 +33,7 @@ QFuture<RangeResult> readTimelineRange(TimelinePtr timeline, double startSample,
  * loop of `context`'s thread between chunks so that a long read leaves the interface responsive.
  */
 QFuture<RangeResult> readInChunks(AudioRangeReader reader, qint64 sampleCount, double sampleRate,
-                                  QObject* context, qint64 startSample = 0,
-                                  qint64 maxChunkSamples = maxFileReadSamples);
+                                  QObject* context, qint64 startSample, qint64 maxChunkSamples);
 
 /**
  * The progressive audio source `readAudioRange` over one version of the sequence: holders of it keep

@@ -1,5 +1,6 @@
 #include "Subcommands.h"
 #include "host/FileExtension.h"
+#include "host/PathRules.h"
 #include "host/WavHeaderReader.h"
 
 #include <QFile>
@@ -22,7 +23,7 @@ int runInfo(Arguments arguments) {
     }
     const auto metadata = readWavMetadata(path);
     if (!metadata) {
-        std::fprintf(stderr, "%s\n", metadata.error().toLocal8Bit().constData());
+        std::fprintf(stderr, "%s\n", path::textNamingPath(path, metadata.error()).toLocal8Bit().constData());
         return 1;
     }
     nlohmann::ordered_json json;

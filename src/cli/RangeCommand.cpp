@@ -1,4 +1,5 @@
 #include "Subcommands.h"
+#include "host/PathRules.h"
 #include "host/SampleRangeReader.h"
 
 #include <QFile>
@@ -31,9 +32,10 @@ int runRange(Arguments arguments) {
         return usageStatus;
     }
     SampleRangeReader reader;
-    const auto response = reader.read(QFile::decodeName(arguments[0]), *start, *count);
+    const QString path = QFile::decodeName(arguments[0]);
+    const auto response = reader.read(path, *start, *count);
     if (!response) {
-        std::fprintf(stderr, "%s\n", response.error().toLocal8Bit().constData());
+        std::fprintf(stderr, "%s\n", path::textNamingPath(path, response.error()).toLocal8Bit().constData());
         return 1;
     }
     const auto size = static_cast<std::size_t>(response->size());

@@ -2,6 +2,7 @@
 #include "NumberArguments.h"
 #include "Subcommands.h"
 #include "audio/SampleRangeResponse.h"
+#include "host/PathRules.h"
 #include "host/SampleRangeReader.h"
 #include "host/WavHeaderReader.h"
 #include "shell/SettingsConstants.h"
@@ -279,7 +280,7 @@ int runSpectrogram(Arguments arguments) {
     SpectrumTransform::planQuickly();
     const auto metadata = readWavMetadata(options.file);
     if (!metadata) {
-        return fail(metadata.error());
+        return fail(path::textNamingPath(options.file, metadata.error()));
     }
     if (options.channel >= metadata->channels) {
         return fail(
@@ -331,7 +332,7 @@ int runSpectrogram(Arguments arguments) {
                 if (progress) {
                     std::fputc('\n', stderr);
                 }
-                return fail(tile.error);
+                return fail(path::textNamingPath(options.file, tile.error));
             }
             frameCount += std::size_t(tile.frames->frameCount());
             const SpectrogramTileView view{tile.span.startSample, tile.span.endSample, &*tile.frames};

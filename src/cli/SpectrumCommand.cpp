@@ -1,6 +1,7 @@
 #include "Subcommands.h"
 #include "audio/SampleRangeResponse.h"
 #include "host/FileExtension.h"
+#include "host/PathRules.h"
 #include "host/SampleRangeReader.h"
 #include "host/WavHeaderReader.h"
 #include "views/spectral/PowerSpectrum.h"
@@ -101,7 +102,7 @@ int runSpectrum(Arguments arguments) {
         return fail(QStringLiteral("The file must use the .wav extension."));
     const auto metadata = readWavMetadata(options->path);
     if (!metadata)
-        return fail(metadata.error());
+        return fail(path::textNamingPath(options->path, metadata.error()));
     if (options->channel && *options->channel >= metadata->channels)
         return fail(QStringLiteral("The file has no channel %1.").arg(*options->channel));
 
@@ -127,10 +128,10 @@ int runSpectrum(Arguments arguments) {
         const std::uint64_t count = std::min<std::uint64_t>(SampleRangeReader::maxSampleCount, end - piece);
         auto bytes = reader.read(options->path, piece, count);
         if (!bytes)
-            return fail(bytes.error());
+            return fail(path::textNamingPath(options->path, bytes.error()));
         const auto response = SampleRangeResponse::decode(std::move(bytes).value());
         if (!response)
-            return fail(response.error());
+            return fail(path::textNamingPath(options->path, response.error()));
         if (response->sampleCount() != count || response->channelCount() == 0)
             return fail(QStringLiteral("The file ended before the requested range."));
         if (options->channel) {

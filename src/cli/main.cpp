@@ -32,12 +32,21 @@ constexpr std::array subcommands = {
     Subcommand{"bridge", bridgeUsage, runBridge},
 };
 
-int usage() {
-    std::fputs("usage:\n", stderr);
+void printUsage(std::FILE* out) {
+    std::fputs("usage:\n", out);
     for (const Subcommand& command : subcommands) {
-        std::fprintf(stderr, "  kolibra-cli %s %s\n", command.name, command.usage);
+        std::fprintf(out, "  kolibra-cli %s %s\n", command.name, command.usage);
     }
+    std::fputs("  kolibra-cli --version\n  kolibra-cli COMMAND --help\n", out);
+}
+
+int usage() {
+    printUsage(stderr);
     return usageStatus;
+}
+
+bool asksForHelp(const char* argument) {
+    return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0;
 }
 
 } // namespace
@@ -46,8 +55,23 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         return usage();
     }
+    if (asksForHelp(argv[1])) {
+        printUsage(stdout);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("kolibra-cli %s\n", KOLIBRA_VERSION);
+        return 0;
+    }
     for (const Subcommand& command : subcommands) {
         if (std::strcmp(argv[1], command.name) == 0) {
+            // Asked for help, a command explains itself and does nothing else, whatever else was given.
+            for (int i = 2; i < argc; ++i) {
+                if (asksForHelp(argv[i])) {
+                    std::printf("usage: kolibra-cli %s %s\n", command.name, command.usage);
+                    return 0;
+                }
+            }
             return command.run(Arguments(argv + 2, static_cast<std::size_t>(argc - 2)));
         }
     }

@@ -123,6 +123,32 @@ QByteArray ArgumentDecoder::byteList(const char* key) {
     return {};
 }
 
+void ArgumentDecoder::refuseNul(const char* key, const QString& value) {
+    if (ok() && value.contains(QChar(0))) {
+        refuse(key, "a path without NUL characters");
+    }
+}
+
+QString ArgumentDecoder::path(const char* key) {
+    const QString value = text(key);
+    refuseNul(key, value);
+    return ok() ? value : QString();
+}
+
+std::optional<QString> ArgumentDecoder::optionalPath(const char* key) {
+    const std::optional<QString> value = optionalText(key);
+    refuseNul(key, value.value_or(QString()));
+    return ok() ? value : std::nullopt;
+}
+
+QStringList ArgumentDecoder::pathList(const char* key) {
+    const QStringList values = textList(key);
+    for (const QString& value : values) {
+        refuseNul(key, value);
+    }
+    return ok() ? values : QStringList();
+}
+
 QStringList ArgumentDecoder::textList(const char* key) {
     const Json* value = find(key);
     if (!value) {

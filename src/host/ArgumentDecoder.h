@@ -21,6 +21,11 @@ public:
 
     QString text(const char* key);
     std::optional<QString> optionalText(const char* key);
+    /** A text naming a file or folder. U+0000 is refused: the system would end the name there and so
+     * open another file than the one whose extension was checked. */
+    QString path(const char* key);
+    std::optional<QString> optionalPath(const char* key);
+    QStringList pathList(const char* key);
     /** A whole number from 0 to 2^64 − 1. */
     std::uint64_t integer(const char* key);
     bool flag(const char* key);
@@ -34,6 +39,7 @@ public:
 private:
     const Json* find(const char* key);
     void refuse(const char* key, const char* expectation);
+    void refuseNul(const char* key, const QString& value);
 
     QString m_command;
     const Json& m_arguments;

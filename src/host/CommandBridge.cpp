@@ -3,66 +3,137 @@
 #include "host/HostCommandTable.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLoggingCategory>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
+#include <future>
+#include <mutex>
 
 namespace kolibra {
+namespace {
+
+Q_LOGGING_CATEGORY(lcBridge, "kolibra.host.bridge")
+
+} // namespace
+
+/**
+ * The bridge as the host thread and the update task see it. Once the bridge is gone nothing more is
+ * posted to it: answers and dialog requests that come late are dropped.
+ */
+class CommandBridge::UiEndpoint {
+public:
+    explicit UiEndpoint(CommandBridge* bridge) : m_bridge(bridge) {}
+
+    /** Runs `call` on the bridge's thread later; false when the bridge is closing or gone. */
+    template <typename Call> bool post(Call call) {
+        const std::lock_guard lock(m_mutex);
+        if (!m_bridge || m_closing) {
+            return false;
+        }
+        QMetaObject::invokeMethod(m_bridge, std::move(call), Qt::QueuedConnection);
+        return true;
+    }
+
+    /** Answers keep coming while the bridge closes; only dialogs stop. */
+    template <typename Call> void postAnswer(Call call) {
+        const std::lock_guard lock(m_mutex);
+        if (m_bridge) {
+            QMetaObject::invokeMethod(m_bridge, std::move(call), Qt::QueuedConnection);
+        }
+    }
+
+    void close() {
+        const std::lock_guard lock(m_mutex);
+        m_closing = true;
+    }
+    bool closing() {
+        const std::lock_guard lock(m_mutex);
+        return m_closing;
+    }
+    void detach() {
+        const std::lock_guard lock(m_mutex);
+        m_bridge = nullptr;
+    }
+
+private:
+    std::mutex m_mutex;
+    CommandBridge* m_bridge;
+    bool m_closing = false;
+};
 
 /** Runs the dialogs on the bridge's thread while the host thread waits for the answer. */
 class CommandBridge::UiThreadDialogs : public DialogProvider {
 public:
-    UiThreadDialogs(DialogProvider& dialogs, QObject* uiContext, std::shared_ptr<std::atomic<bool>> closing)
-        : m_dialogs(dialogs), m_uiContext(uiContext), m_closing(std::move(closing)) {}
+    UiThreadDialogs(DialogProvider& dialogs, std::shared_ptr<UiEndpoint> endpoint)
+        : m_dialogs(dialogs), m_endpoint(std::move(endpoint)) {}
 
     std::optional<QString> openFile(const FileFilter& filter) override {
-        return onUiThread([&] { return m_dialogs.openFile(filter); });
+        return onUiThread([this, filter] { return m_dialogs.openFile(filter); });
     }
     std::optional<QString> chooseDirectory() override {
-        return onUiThread([&] { return m_dialogs.chooseDirectory(); });
+        return onUiThread([this] { return m_dialogs.chooseDirectory(); });
     }
     std::optional<QString> saveFile(const FileFilter& filter, const QString& proposedName) override {
-        return onUiThread([&] { return m_dialogs.saveFile(filter, proposedName); });
+        return onUiThread([this, filter, proposedName] { return m_dialogs.saveFile(filter, proposedName); });
     }
 
 private:
+    // A bridge that is closing shows no more dialogs: the command sees a cancel. When the bridge goes
+    // away before the request is run, the request is destroyed with it, which also reads as a cancel.
     template <typename Show> std::optional<QString> onUiThread(Show show) {
-        std::optional<QString> answer;
-        // A bridge that is closing shows no more dialogs: the command sees a cancel.
-        QMetaObject::invokeMethod(
-            m_uiContext,
-            [&] {
-                if (!m_closing->load()) {
-                    answer = show();
-                }
-            },
-            Qt::BlockingQueuedConnection);
-        return answer;
+        auto answer = std::make_shared<std::promise<std::optional<QString>>>();
+        std::future<std::optional<QString>> future = answer->get_future();
+        const bool posted = m_endpoint->post([answer, show, endpoint = m_endpoint] {
+            answer->set_value(endpoint->closing() ? std::nullopt : show());
+        });
+        if (!posted) {
+            return std::nullopt;
+        }
+        try {
+            return future.get();
+        } catch (const std::future_error&) {
+            return std::nullopt;
+        }
     }
 
     DialogProvider& m_dialogs;
-    QObject* m_uiContext;
-    std::shared_ptr<std::atomic<bool>> m_closing;
+    std::shared_ptr<UiEndpoint> m_endpoint;
 };
 
-CommandBridge::CommandBridge(DialogProvider& dialogs, UrlLauncher& urls, UpdateConfig update, QObject* parent)
-    : QObject(parent), m_hostContext(new QObject), m_closing(std::make_shared<std::atomic<bool>>(false)) {
-    m_uiDialogs = std::make_unique<UiThreadDialogs>(dialogs, this, m_closing);
+CommandBridge::CommandBridge(DialogProvider& dialogs, UrlLauncher& urls, UpdateConfig update, QObject* parent,
+                             int closingWaitMs)
+    : QObject(parent), m_endpoint(std::make_shared<UiEndpoint>(this)), m_hostThread(new QThread),
+      m_hostContext(new QObject), m_closingWaitMs(closingWaitMs) {
+    m_uiDialogs = std::make_shared<UiThreadDialogs>(dialogs, m_endpoint);
     m_commands = std::make_shared<HostCommandTable>(HostServices{*m_uiDialogs, urls, std::move(update)});
-    m_hostThread.setObjectName(QStringLiteral("kolibra-host"));
-    m_hostContext->moveToThread(&m_hostThread);
-    connect(&m_hostThread, &QThread::finished, m_hostContext, &QObject::deleteLater);
-    m_hostThread.start();
+    m_hostThread->setObjectName(QStringLiteral("kolibra-host"));
+    m_hostContext->moveToThread(m_hostThread);
+    connect(m_hostThread, &QThread::finished, m_hostContext, &QObject::deleteLater);
+    m_hostThread->start();
 }
 
 CommandBridge::~CommandBridge() {
-    m_closing->store(true);
-    m_hostThread.quit();
+    m_endpoint->close();
+    m_hostThread->quit();
     // A command may be waiting for a dialog hop to this thread: deliver it (it answers a cancel).
-    while (!m_hostThread.wait(10)) {
+    const QDeadlineTimer deadline(m_closingWaitMs);
+    bool finished = false;
+    while (!(finished = m_hostThread->wait(10)) && !deadline.hasExpired()) {
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     }
     // Answers that reached this thread's queue are still delivered.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    m_endpoint->detach();
+    if (finished) {
+        delete m_hostThread;
+        return;
+    }
+    // The command keeps the table, the dialogs wrapper and the endpoint alive through its own
+    // references; the thread object deletes itself once the command returns.
+    qCWarning(lcBridge) << "A host command did not end within" << m_closingWaitMs
+                        << "ms; it is left to finish on its own.";
+    QObject::connect(m_hostThread, &QThread::finished, m_hostThread, &QObject::deleteLater);
 }
 
 QFuture<BridgeAnswer> CommandBridge::invoke(const QString& command, Json arguments) {
@@ -71,26 +142,23 @@ QFuture<BridgeAnswer> CommandBridge::invoke(const QString& command, Json argumen
     promise->start();
     // Answers always arrive through this object's event queue, never inside the call that asked, so a
     // continuation attached after invoke() returns runs on this thread like any other.
-    auto deliver = [this, promise](const BridgeAnswer& answer) {
-        QMetaObject::invokeMethod(
-            this,
-            [promise, answer] {
-                promise->addResult(answer);
-                promise->finish();
-            },
-            Qt::QueuedConnection);
+    auto deliver = [endpoint = m_endpoint, promise](const BridgeAnswer& answer) {
+        endpoint->postAnswer([promise, answer] {
+            promise->addResult(answer);
+            promise->finish();
+        });
     };
     if (HostCommandTable::runsInBackground(command)) {
         // The task keeps the table alive: it may outlast the bridge. It reaches no dialog or launcher.
         QtConcurrent::run([commands = m_commands, command, arguments = std::move(arguments)] {
             return commands->run(command, arguments);
-        }).then(this, deliver);
+        }).then(QtFuture::Launch::Sync, deliver);
         return future;
     }
     // Queued calls to one receiver are delivered in the order they were posted: commands keep theirs.
     QMetaObject::invokeMethod(
         m_hostContext,
-        [commands = m_commands.get(), deliver, command, arguments = std::move(arguments)] {
+        [commands = m_commands, dialogs = m_uiDialogs, deliver, command, arguments = std::move(arguments)] {
             deliver(commands->run(command, arguments));
         },
         Qt::QueuedConnection);

@@ -8,7 +8,6 @@
 #include <QFuture>
 #include <QObject>
 #include <QThread>
-#include <atomic>
 #include <memory>
 
 namespace kolibra {
@@ -21,25 +20,33 @@ class HostCommandTable;
  * never freezes a window; a dialog is shown on this object's (the UI) thread while its command waits.
  * The update check runs on a background task of its own and may answer after later commands.
  * Continue the future with QFuture::then(context, …) to be called back on the UI thread.
+ * Destroying the bridge waits at most `closingWaitMs` for a command still running on the host thread
+ * (a read stuck on a dead network share); past that the thread is left to end on its own and its
+ * answer is dropped, so quitting never hangs.
  */
 class CommandBridge : public QObject {
     Q_OBJECT
 
 public:
     /** `dialogs` is called on this object's thread; `urls` on the host thread. Both must outlive it. */
-    CommandBridge(DialogProvider& dialogs, UrlLauncher& urls, UpdateConfig update, QObject* parent = nullptr);
+    static constexpr int defaultClosingWaitMs = 3000;
+
+    CommandBridge(DialogProvider& dialogs, UrlLauncher& urls, UpdateConfig update, QObject* parent = nullptr,
+                  int closingWaitMs = defaultClosingWaitMs);
     ~CommandBridge() override;
 
     QFuture<BridgeAnswer> invoke(const QString& command, Json arguments = Json::object());
 
 private:
     class UiThreadDialogs;
+    class UiEndpoint;
 
-    std::unique_ptr<UiThreadDialogs> m_uiDialogs;
+    std::shared_ptr<UiEndpoint> m_endpoint;
+    std::shared_ptr<UiThreadDialogs> m_uiDialogs;
     std::shared_ptr<HostCommandTable> m_commands;
-    QThread m_hostThread;
+    QThread* m_hostThread;
     QObject* m_hostContext;
-    std::shared_ptr<std::atomic<bool>> m_closing;
+    int m_closingWaitMs;
 };
 
 } // namespace kolibra

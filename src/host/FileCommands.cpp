@@ -3,6 +3,7 @@
 #include "host/FileExtension.h"
 #include "host/FsPath.h"
 #include "host/PathRules.h"
+#include "host/RegularFile.h"
 #include "host/TextEncoding.h"
 
 #include <QDateTime>
@@ -27,23 +28,13 @@ std::optional<std::uint64_t> epochSeconds(const QDateTime& time) {
 
 } // namespace
 
-Result<QByteArray> readWholeFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return Failure{file.errorString()};
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return Failure{file.errorString()};
-    }
-    return bytes;
-}
-
 Result<QByteArray> readAudioFile(const QString& path) {
     if (!hasExtension(path, u"wav")) {
         return Failure{QStringLiteral("Only WAV files can be opened.")};
     }
-    return readWholeFile(path);
+    return readRegularFile(
+        path, audioFileReadLimit,
+        QStringLiteral("%1 is larger than 32 MiB: only smaller WAV files are read whole.").arg(path));
 }
 
 Result<FileProperties> getFileProperties(const QString& path) {
@@ -70,7 +61,9 @@ Result<CsvFile> readCsvFile(const QString& path) {
     if (!hasExtension(path, u"csv") && !hasExtension(path, u"txt")) {
         return Failure{QStringLiteral("The file must use the .csv or .txt extension.")};
     }
-    Result<QByteArray> bytes = readWholeFile(path);
+    Result<QByteArray> bytes =
+        readRegularFile(path, csvFileReadLimit,
+                        QStringLiteral("%1 is larger than 256 MiB: it is too large for a table.").arg(path));
     if (!bytes.ok()) {
         return Failure{bytes.error()};
     }

@@ -7,16 +7,19 @@
 
 namespace kolibra {
 
-/** The whole contents of a file, or the operating system's error text. */
-Result<QByteArray> readWholeFile(const QString& path);
+/** The whole-file reader of the UI only decodes files of up to 32 MiB: nothing larger is read whole. */
+constexpr qint64 audioFileReadLimit = 32LL * 1024 * 1024;
+/** Far beyond any table a person edits, and well below what a byte array can hold. */
+constexpr qint64 csvFileReadLimit = 256LL * 1024 * 1024;
 
-/** The bytes of a WAV file; other extensions are refused before the disk is touched. */
+/** The bytes of a WAV file of at most 32 MiB; other extensions are refused before the disk is touched. */
 Result<QByteArray> readAudioFile(const QString& path);
 
 /** Names, times and size of a WAV file (links followed); its contents are not read. */
 Result<FileProperties> getFileProperties(const QString& path);
 
-/** A chosen table file: csv or txt, decoded by decodeTableText (UTF-8, else Windows-1252), BOM kept. */
+/** A chosen table file of at most 256 MiB: csv or txt, decoded by decodeTableText (UTF-8, else
+ * Windows-1252), BOM kept. */
 Result<CsvFile> readCsvFile(const QString& path);
 
 /** UTF-8 decoding that replaces each invalid sequence by U+FFFD and keeps a leading byte-order mark. */

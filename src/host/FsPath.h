@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QString>
 #include <filesystem>
+#include <system_error>
 #include <vector>
 
 /** Conversions between the bridge's path texts and the platform's native paths. */
@@ -30,22 +31,8 @@ inline QString errorText(const std::error_code& error) {
 }
 
 /** The entries of a folder in the order the operating system lists them; `error` is set when the listing
- * cannot be started. An entry that fails to come ends the listing early, keeping what came before. */
-inline std::vector<std::filesystem::directory_entry> listDirectory(const QString& directory,
-                                                                   std::error_code& error) {
-    std::vector<std::filesystem::directory_entry> entries;
-    std::filesystem::directory_iterator it(toNative(directory), error);
-    if (error) {
-        return entries;
-    }
-    std::error_code step;
-    for (; it != std::filesystem::directory_iterator(); it.increment(step)) {
-        if (step) {
-            break;
-        }
-        entries.push_back(*it);
-    }
-    return entries;
-}
+ * cannot be started. An entry the system fails to give (a damaged block of the folder, a network
+ * share that hiccups) is skipped and the listing goes on after it; only a run of failures ends it. */
+std::vector<std::filesystem::directory_entry> listDirectory(const QString& directory, std::error_code& error);
 
 } // namespace kolibra::fspath

@@ -122,7 +122,7 @@ BridgeAnswer HostCommandTable::selectCsvFile(ArgumentDecoder& arguments) {
 }
 
 BridgeAnswer HostCommandTable::listSiblingAudioFiles(ArgumentDecoder& arguments) {
-    const QString path = arguments.text("path");
+    const QString path = arguments.path("path");
     if (!arguments.ok()) {
         return BridgeAnswer::error(arguments.error());
     }
@@ -130,7 +130,7 @@ BridgeAnswer HostCommandTable::listSiblingAudioFiles(ArgumentDecoder& arguments)
 }
 
 BridgeAnswer HostCommandTable::readAudioFile(ArgumentDecoder& arguments) {
-    const QString path = arguments.text("path");
+    const QString path = arguments.path("path");
     if (!arguments.ok()) {
         return BridgeAnswer::error(arguments.error());
     }
@@ -138,7 +138,7 @@ BridgeAnswer HostCommandTable::readAudioFile(ArgumentDecoder& arguments) {
 }
 
 BridgeAnswer HostCommandTable::readWavMetadata(ArgumentDecoder& arguments) {
-    const QString path = arguments.text("path");
+    const QString path = arguments.path("path");
     if (!arguments.ok()) {
         return BridgeAnswer::error(arguments.error());
     }
@@ -151,7 +151,7 @@ BridgeAnswer HostCommandTable::readWavMetadata(ArgumentDecoder& arguments) {
 }
 
 BridgeAnswer HostCommandTable::readWavSampleRangeF32(ArgumentDecoder& arguments) {
-    const QString path = arguments.text("path");
+    const QString path = arguments.path("path");
     const std::uint64_t startSample = arguments.integer("startSample");
     const std::uint64_t sampleCount = arguments.integer("sampleCount");
     if (!arguments.ok()) {
@@ -163,7 +163,7 @@ BridgeAnswer HostCommandTable::readWavSampleRangeF32(ArgumentDecoder& arguments)
 }
 
 BridgeAnswer HostCommandTable::getFileProperties(ArgumentDecoder& arguments) {
-    const QString path = arguments.text("path");
+    const QString path = arguments.path("path");
     if (!arguments.ok()) {
         return BridgeAnswer::error(arguments.error());
     }
@@ -171,7 +171,7 @@ BridgeAnswer HostCommandTable::getFileProperties(ArgumentDecoder& arguments) {
 }
 
 BridgeAnswer HostCommandTable::saveAudioFile(ArgumentDecoder& arguments) {
-    const std::optional<QString> path = arguments.optionalText("path");
+    const std::optional<QString> path = arguments.optionalPath("path");
     const QByteArray bytes = arguments.byteList("bytes");
     const bool saveAs = arguments.flag("saveAs");
     if (!arguments.ok()) {
@@ -181,7 +181,7 @@ BridgeAnswer HostCommandTable::saveAudioFile(ArgumentDecoder& arguments) {
 }
 
 BridgeAnswer HostCommandTable::saveCsvFile(ArgumentDecoder& arguments) {
-    const std::optional<QString> path = arguments.optionalText("path");
+    const std::optional<QString> path = arguments.optionalPath("path");
     const QString content = arguments.text("content");
     const bool saveAs = arguments.flag("saveAs");
     // Absent means UTF-8: the encoding is only named for a table that was read in another one.
@@ -207,8 +207,8 @@ BridgeAnswer HostCommandTable::saveCanvasFile(ArgumentDecoder& arguments) {
 }
 
 BridgeAnswer HostCommandTable::findWavFileInDirectory(ArgumentDecoder& arguments) {
-    const QString directory = arguments.text("directory");
-    const QString fileName = arguments.text("fileName");
+    const QString directory = arguments.path("directory");
+    const QString fileName = arguments.path("fileName");
     if (!arguments.ok()) {
         return BridgeAnswer::error(arguments.error());
     }
@@ -216,8 +216,8 @@ BridgeAnswer HostCommandTable::findWavFileInDirectory(ArgumentDecoder& arguments
 }
 
 BridgeAnswer HostCommandTable::scanWavMatchesInDirectory(ArgumentDecoder& arguments) {
-    const QString directory = arguments.text("directory");
-    const QStringList fileNames = arguments.textList("fileNames");
+    const QString directory = arguments.path("directory");
+    const QStringList fileNames = arguments.pathList("fileNames");
     if (!arguments.ok()) {
         return BridgeAnswer::error(arguments.error());
     }

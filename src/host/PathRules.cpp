@@ -119,4 +119,11 @@ bool equalsIgnoringAsciiCase(const QString& a, const QString& b) {
     return true;
 }
 
+QString textNamingPath(const QString& path, const QString& text) {
+    if (path.isEmpty() || text.contains(path)) {
+        return text;
+    }
+    return path + QStringLiteral(": ") + text;
+}
+
 } // namespace kolibra::path

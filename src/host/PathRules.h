@@ -24,6 +24,10 @@ QString join(const QString& directory, const QString& name);
 
 bool isAbsolute(const QString& path);
 
+/** `text` after the path it concerns ("rec.wav: Permission denied"), unless it names the path already:
+ * the system's error texts never say which file they are about. */
+QString textNamingPath(const QString& path, const QString& text);
+
 /** ASCII-only case-insensitive equality: other characters must match exactly. */
 bool equalsIgnoringAsciiCase(const QString& a, const QString& b);
 

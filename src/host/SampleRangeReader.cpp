@@ -1,6 +1,7 @@
 #include "host/SampleRangeReader.h"
 
 #include "host/FileExtension.h"
+#include "host/RegularFile.h"
 #include "host/WavFileSource.h"
 #include "host/WavHeaderReader.h"
 #include "host/WavSampleDecoding.h"
@@ -21,6 +22,15 @@ constexpr std::size_t chunkBytes = 256 * 1024;
 // Enough for a preview read, a tile read and a player block held at once.
 constexpr std::size_t poolLimit = 4;
 
+// A pooled buffer is free once the pool holds its only reference. Its caller may have dropped the
+// last other one on another thread (the UI decodes answers in place), so the count is read with
+// acquire ordering: it pairs with that release, and the caller's reads of the samples happen before
+// this thread writes over them. QByteArray::isDetached() reads the count relaxed, which orders nothing.
+bool isReleased(QByteArray& buffer) {
+    QArrayData* data = buffer.data_ptr().d_ptr();
+    return data != nullptr && data->ref_.loadAcquire() == 1;
+}
+
 void putU32(char* p, std::uint32_t v) {
     std::memcpy(p, &v, sizeof v);
 }
@@ -37,7 +47,7 @@ QByteArray SampleRangeReader::takeBuffer(qsizetype size) {
     const auto fits = [size](const QByteArray& b) { return b.capacity() >= size; };
     auto best = m_pool.end();
     for (auto it = m_pool.begin(); it != m_pool.end(); ++it) {
-        if (!it->isDetached()) {
+        if (!isReleased(*it)) {
             continue;
         }
         // Prefer the smallest buffer that fits; otherwise grow the largest, whose pages are already touched.
@@ -64,8 +74,7 @@ void SampleRangeReader::keepBuffer(const QByteArray& buffer) {
         return;
     }
     // Replace a released buffer, never one a caller still holds.
-    auto freeBuffer =
-        std::find_if(m_pool.begin(), m_pool.end(), [](const QByteArray& b) { return b.isDetached(); });
+    auto freeBuffer = std::find_if(m_pool.begin(), m_pool.end(), [](QByteArray& b) { return isReleased(b); });
     if (freeBuffer != m_pool.end()) {
         *freeBuffer = buffer;
     }
@@ -76,9 +85,9 @@ Result<QByteArray> SampleRangeReader::read(const QString& path, std::uint64_t st
     if (!hasExtension(path, u"wav")) {
         return Failure{QStringLiteral("The file must use the .wav extension.")};
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        return Failure{file.errorString()};
+    QFile file;
+    if (auto error = openRegularFile(file, path, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        return Failure{*error};
     }
     const auto header = readWavMetadata(file);
     if (!header) {

@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSysInfo>
+#include <QTimer>
 #include <QVersionNumber>
 
 namespace kolibra {
@@ -138,10 +139,43 @@ Result<std::optional<UpdateRecord>> checkForUpdate(const UpdateConfig& config) {
     request.setTransferTimeout(config.timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    // The answer is taken as it comes, so that one larger than a manifest is given up on at once
+    // instead of being held whole in memory.
+    QByteArray manifest;
+    bool tooLarge = false;
+    bool late = false;
+    const auto take = [&] {
+        const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+        manifest.append(reply->read(config.manifestLimitBytes + 1 - manifest.size()));
+        if (manifest.size() > config.manifestLimitBytes ||
+            (declared.isValid() && declared.toLongLong() > config.manifestLimitBytes)) {
+            tooLarge = true;
+            reply->abort();
+        }
+    };
     QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        late = true;
+        reply->abort();
+    });
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, take);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) {
+        deadline.start(config.deadlineMs);
         loop.exec();
+    }
+    if (!late && reply->error() == QNetworkReply::NoError) {
+        take(); // what came with the last signal
+    }
+    if (tooLarge) {
+        return unreadable(QStringLiteral("it is larger than %1 bytes").arg(config.manifestLimitBytes));
+    }
+    if (late) {
+        return Failure{
+            QStringLiteral("The update service did not answer within %1 ms.").arg(config.deadlineMs)};
     }
     if (reply->error() == QNetworkReply::OperationCanceledError) {
         return Failure{
@@ -150,7 +184,7 @@ Result<std::optional<UpdateRecord>> checkForUpdate(const UpdateConfig& config) {
     if (reply->error() != QNetworkReply::NoError) {
         return Failure{reply->errorString()};
     }
-    return evaluateUpdateManifest(reply->readAll(), config);
+    return evaluateUpdateManifest(manifest, config);
 }
 
 } // namespace kolibra

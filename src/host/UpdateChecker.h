@@ -16,7 +16,12 @@ struct UpdateConfig {
     QString currentVersion;
     /** This build's entry in the manifest's "platforms", such as "linux-x86_64". */
     QString platform;
+    /** Longest wait for the next bytes of the answer. */
     int timeoutMs = 30000;
+    /** Longest the whole check may take, however steadily a server drips its answer. */
+    int deadlineMs = 60000;
+    /** A manifest holds a few versions and addresses; anything larger is not one. */
+    qint64 manifestLimitBytes = 1024 * 1024;
 
     static UpdateConfig defaults();
     /** The defaults, with the endpoint taken from KOLIBRA_UPDATE_ENDPOINT when that is set. */

@@ -1,5 +1,6 @@
 #include "host/WavHeaderReader.h"
 
+#include "host/RegularFile.h"
 #include "host/WavFileSource.h"
 #include "host/WavHeaderParser.h"
 
@@ -13,9 +14,9 @@ Result<WavMetadata> readWavMetadata(QIODevice& file) {
 }
 
 Result<WavMetadata> readWavMetadata(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        return Failure{file.errorString()};
+    QFile file;
+    if (auto error = openRegularFile(file, path, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        return Failure{*error};
     }
     return readWavMetadata(file);
 }

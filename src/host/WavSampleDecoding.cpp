@@ -5,8 +5,9 @@
 #include <vector>
 
 // The decoding loops are built twice on x86-64 GCC, for AVX2 and for the baseline; the loader picks
-// the one the processor supports.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+// the one the processor supports. Not under ThreadSanitizer: the loader runs the picking function
+// before the sanitizer's runtime exists, and its instrumented code crashes there.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define KOLIBRA_DECODE_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define KOLIBRA_DECODE_CLONES

@@ -96,6 +96,19 @@ TEST(AudioWindowLoaderRule, TheWantedWindowIsCentredOnTheViewAndBetween2And8Seco
     none.total = total;
     none.sampleRate = rate;
     EXPECT_FALSE(AudioWindowLoader::wantedWindow(none)); // no view duration
+
+    // A window of 64 channels is one read of at most 64 MiB of samples: a quarter of a million frames.
+    AudioWindowInputs wide;
+    wide.key = "k";
+    wide.total = total;
+    wide.sampleRate = rate;
+    wide.viewStart = 100.0;
+    wide.viewDuration = 1.0;
+    wide.channels.assign(64, SampleArray(std::vector<float>(10)));
+    const auto w = AudioWindowLoader::wantedWindow(wide);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->count, 262'144);
+    EXPECT_EQ(w->start, qint64(100.5 * rate) - 131'072);
 }
 
 TEST(AudioWindowLoaderRule, WaitsAndCachesAsTheSequenceNeeds) {

@@ -143,6 +143,10 @@ public:
             errors.push_back(key);
         }
     }
+    void showErrorWithDetail(const QString& key, const QString& detail) override {
+        showError(key);
+        errorDetails.push_back(detail);
+    }
 
     OpenSettings settings;
     QString timelineId;
@@ -152,6 +156,7 @@ public:
     std::vector<Window> windows;
     std::vector<WavMetadata> completions;
     std::vector<QString> errors;
+    std::vector<QString> errorDetails;
     SampleChannels lastChannels;
 };
 

@@ -42,6 +42,8 @@ TEST(OpeningRules, PlansThePreviewAndTheCompleteLoadFromTheHeader) {
          30.0},
         {"default longer than the file", pcmMetadata(1, 48000, 24000), 10'000, true, 24000, 0.5},
         {"zero rate", pcmMetadata(1, 0, 1000), 0, true, 1000, 0.0},
+        {"16 channels: the preview is one read of 64 MiB", pcmMetadata(16, 384000, 600 * 384000), 0, false,
+         1'048'576, 1'048'576 / 384000.0},
     };
     for (const PlanCase& c : cases) {
         SCOPED_TRACE(c.name);

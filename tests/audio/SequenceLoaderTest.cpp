@@ -1,6 +1,7 @@
 #include "audio/SequenceLoader.h"
 
 #include "FakeAudioFiles.h"
+#include "audio/OpeningRules.h"
 #include "support/WavBytes.h"
 
 #include <gtest/gtest.h>
@@ -219,7 +220,45 @@ TEST_F(SequenceLoaderTest, NeverFallsBackForAFormatRefusalOrAFileOver32MiB) {
         ASSERT_TRUE(settle([&] { return !l.isLoading(); }));
         EXPECT_TRUE(f.audioFileCalls.empty());
         EXPECT_EQ(t.errors, (std::vector<QString>{"error.openWav"}));
+        // The message says that the file did not open; the detail below it says why.
+        EXPECT_EQ(t.errorDetails, (std::vector<QString>{c.headerError}));
         EXPECT_TRUE(t.sequences.empty());
+    }
+}
+
+TEST_F(SequenceLoaderTest, ManyChannelsAreReadInShorterPiecesOrRefusedPastWhatCanBeShown) {
+    // 64 channels of 500,000 frames: 122 MiB as floats, so no complete load, and each read holds at
+    // most 64 MiB of samples.
+    answerRangesAt(64, 500'000);
+    loader.openFile("/rec/array.wav");
+    files.metadataCalls.at(0).answer(pcmMetadata(64, 384000, 500'000));
+    ASSERT_TRUE(loadingEnds());
+    ASSERT_EQ(files.rangeCalls.size(), 1u);
+    EXPECT_EQ(files.rangeCalls[0].count, 262'144); // 64 MiB / (64 channels × 4 bytes)
+    EXPECT_TRUE(target.errors.empty());
+
+    for (const int channels : {512, 513, 65'535}) {
+        SCOPED_TRACE(channels);
+        FakeAudioFiles f;
+        RecordingTarget t;
+        f.autoRange = [channels](const QString&, qint64 start, qint64 count) {
+            return QtFuture::makeReadyFuture(rampRange(channels, start, std::min<qint64>(count, 20 - start)));
+        };
+        SequenceLoader l(f, t);
+        l.openFile("/rec/wide.wav");
+        f.metadataCalls.at(0).answer(pcmMetadata(std::uint16_t(channels), 8000, 20, 8));
+        ASSERT_TRUE(settle([&] { return !l.isLoading(); }));
+        if (channels <= maxShownChannels) {
+            EXPECT_EQ(t.sequences.size(), 1u);
+            EXPECT_TRUE(t.errors.empty());
+            continue;
+        }
+        EXPECT_TRUE(t.sequences.empty());
+        EXPECT_TRUE(f.rangeCalls.empty());
+        EXPECT_EQ(t.errors, (std::vector<QString>{"error.openWav"}));
+        EXPECT_EQ(t.errorDetails,
+                  (std::vector<QString>{
+                      QStringLiteral("The file has %1 channels; at most 512 can be shown.").arg(channels)}));
     }
 }
 

@@ -207,6 +207,29 @@ TEST(TimelineRead, MixesFileAndBufferSegments) {
     EXPECT_EQ(whole.channels[0][15 + 3'999'999], FakeFileReader::fakeSample(0, 3'999'999));
 }
 
+TEST(TimelineRead, ManyChannelsAreReadInPiecesOfAtMost64MiB) {
+    struct Case {
+        int channels;
+        qint64 piece;
+    };
+    // Up to 8 channels the 2,000,000-frame rule is the tighter one; past it the bytes are.
+    const Case cases[] = {{1, 2'000'000},  {8, 2'000'000}, {9, 1'864'135},
+                          {16, 1'048'576}, {512, 32'768},  {65'535, 256}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(framesPerRead(c.channels), c.piece) << c.channels;
+        EXPECT_LE(framesPerRead(c.channels) * c.channels * 4, 64 * 1024 * 1024) << c.channels;
+    }
+    EXPECT_EQ(framesPerRead(0), 2'000'000);
+
+    FakeFileReader files(16, 3'000'000);
+    const TimelinePtr t = makeTimeline(1000, 16, {makeFileSegment("/array.wav", 0, 3'000'000, 16)});
+    wait(readTimelineRange(t, 0, 2'500'000, files.reader()));
+    const std::vector<FakeFileReader::Request> expected = {{"/array.wav", 0, 1'048'576},
+                                                           {"/array.wav", 1'048'576, 1'048'576},
+                                                           {"/array.wav", 2'097'152, 402'848}};
+    EXPECT_EQ(files.requests, expected);
+}
+
 TEST(TimelineRead, ShortOrNarrowAnswersAndEmptyReads) {
     // The file answers one channel and fewer samples than asked: channel 1 repeats channel 0, the rest stays
     // 0.

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace kolibra;
 using namespace kolibra::test;
@@ -79,21 +80,30 @@ TEST(KolibraCli, FailuresGoToStandardErrorWithStatus1) {
     bad.close();
     struct Case {
         QStringList arguments;
-        const char* error;
+        QString error;
     };
     const std::vector<Case> cases = {
-        {{QStringLiteral("info"), bad.fileName()}, "The WAV sample alignment is invalid.\n"},
+        {{QStringLiteral("info"), bad.fileName()},
+         bad.fileName() + ": The WAV sample alignment is invalid.\n"},
         {{QStringLiteral("info"), dir + QStringLiteral("/notes.txt")},
          "The file must use the .wav extension.\n"},
         {{QStringLiteral("range"), bad.fileName(), QStringLiteral("0"), QStringLiteral("1")},
-         "The WAV sample alignment is invalid.\n"},
+         bad.fileName() + ": The WAV sample alignment is invalid.\n"},
         {{QStringLiteral("range"), example("bats-384k.wav"), QStringLiteral("0"), QStringLiteral("2000001")},
-         "Partial reads are limited to 2000000 samples per channel.\n"},
+         example("bats-384k.wav") + ": Partial reads are limited to 2000000 samples per channel.\n"},
+        // The system's own texts say nothing of the file: the path is put before them.
+        {{QStringLiteral("info"), dir + QStringLiteral("/missing.wav")},
+         dir + QStringLiteral("/missing.wav: No such file or directory\n")},
+        {{QStringLiteral("spectrum"), dir + QStringLiteral("/missing.wav")},
+         dir + QStringLiteral("/missing.wav: No such file or directory\n")},
+        {{QStringLiteral("spectrogram"), dir + QStringLiteral("/missing.wav"), QStringLiteral("-o"),
+          dir + QStringLiteral("/out.png")},
+         "kolibra-cli spectrogram: " + dir + QStringLiteral("/missing.wav: No such file or directory\n")},
     };
     for (const Case& c : cases) {
         const Outcome r = cli(c.arguments);
         EXPECT_EQ(r.status, 1) << c.arguments.join(' ').toStdString();
-        EXPECT_EQ(r.err, QByteArray(c.error)) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(r.err, c.error.toUtf8()) << c.arguments.join(' ').toStdString();
         EXPECT_TRUE(r.out.isEmpty());
     }
 }
@@ -108,6 +118,51 @@ TEST(KolibraCli, WrongArgumentsGiveUsage) {
         const Outcome r = cli(arguments);
         EXPECT_EQ(r.status, 2) << arguments.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains("usage")) << arguments.join(' ').toStdString();
+    }
+}
+
+TEST(KolibraCli, EveryCommandExplainsItselfAndTheVersionIsPrinted) {
+    for (const char* command : {"info", "range", "spectrum", "spectrogram", "bridge"}) {
+        // Help wins over anything else given, even a file argument that would be refused.
+        for (const QStringList& arguments :
+             {QStringList{QString::fromLatin1(command), QStringLiteral("--help")},
+              QStringList{QString::fromLatin1(command), QStringLiteral("x.txt"), QStringLiteral("--help")}}) {
+            const Outcome r = cli(arguments);
+            EXPECT_EQ(r.status, 0) << arguments.join(' ').toStdString();
+            EXPECT_TRUE(r.out.startsWith("usage: kolibra-cli " + QByteArray(command) + ' '))
+                << r.out.toStdString();
+            EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        }
+    }
+    const Outcome help = cli({QStringLiteral("--help")});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.contains("kolibra-cli spectrogram FILE"));
+    const Outcome version = cli({QStringLiteral("--version")});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "kolibra-cli 1.3.0\n");
+}
+
+TEST(KolibraCli, AFifoIsRefusedWithoutWaitingForAWriter) {
+    const QString dir = scratchDir(QStringLiteral("cli-fifo"));
+    const QString fifo = dir + QStringLiteral("/x.wav");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString refusal = fifo + QStringLiteral(" is a FIFO, not a regular file.\n");
+    const struct {
+        QStringList arguments;
+        QString error;
+    } cases[] = {
+        {{QStringLiteral("info"), fifo}, refusal},
+        {{QStringLiteral("range"), fifo, QStringLiteral("0"), QStringLiteral("1")}, refusal},
+        {{QStringLiteral("spectrogram"), fifo, QStringLiteral("-o"), dir + QStringLiteral("/o.png")},
+         QStringLiteral("kolibra-cli spectrogram: ") + refusal},
+        {{QStringLiteral("bridge"), QStringLiteral("read_audio_file"),
+          QStringLiteral(R"({"path":"%1"})").arg(fifo)},
+         refusal},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = runProgram(QStringLiteral(KOLIBRA_CLI), c.arguments, 10'000);
+        EXPECT_EQ(r.status, 1) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(r.err, c.error.toUtf8()) << c.arguments.join(' ').toStdString();
     }
 }
 

@@ -4,8 +4,10 @@
 #include "support/WavBytes.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QSemaphore>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -256,6 +258,81 @@ TEST(CommandBridge, ClosingWhileADialogWaitsCancelsIt) {
     ASSERT_TRUE(pending.isFinished());
     EXPECT_EQ(pending.result().toJsonText(), "null");
     EXPECT_TRUE(dialogs.requests().isEmpty());
+}
+
+TEST(CommandBridge, PathsHoldingNulAreRefusedBeforeAnythingLooksAtThem) {
+    BridgeFixture host;
+    const QString dir = scratchDir(u"bridge-nul"_qs);
+    makeTree(dir, {u"secret.txt"_qs}, "secret");
+    const std::string hidden = (dir + u"/secret.txt"_qs).toStdString() + std::string(1, '\0') + ".wav";
+    const std::string folder = dir.toStdString();
+    struct Case {
+        const char* command;
+        Json arguments;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"read_audio_file", {{"path", hidden}}, "path"},
+        {"read_wav_metadata", {{"path", hidden}}, "path"},
+        {"read_wav_sample_range_f32", {{"path", hidden}, {"startSample", 0}, {"sampleCount", 1}}, "path"},
+        {"get_file_properties", {{"path", hidden}}, "path"},
+        {"list_sibling_audio_files", {{"path", hidden}}, "path"},
+        {"save_audio_file", {{"path", hidden}, {"bytes", Json::array()}, {"saveAs", false}}, "path"},
+        {"save_csv_file", {{"path", hidden}, {"content", ""}, {"saveAs", false}}, "path"},
+        {"find_wav_file_in_directory",
+         {{"directory", folder}, {"fileName", std::string("secret.txt\0.wav", 15)}},
+         "fileName"},
+        {"find_wav_file_in_directory",
+         {{"directory", folder + std::string(1, '\0')}, {"fileName", "a"}},
+         "directory"},
+        {"scan_wav_matches_in_directory", {{"directory", folder}, {"fileNames", {"a", hidden}}}, "fileNames"},
+    };
+    for (const Case& c : cases) {
+        const BridgeAnswer answer = host.call(QString::fromLatin1(c.command), c.arguments);
+        ASSERT_TRUE(answer.isError()) << c.command;
+        EXPECT_EQ(answer.errorText(), QStringLiteral("Command %1: argument \"%2\" must be a path without NUL "
+                                                     "characters.")
+                                          .arg(QLatin1StringView(c.command), QLatin1StringView(c.key)))
+            << c.command;
+    }
+    EXPECT_EQ(test::readBytes(dir + u"/secret.txt"_qs), "secret"); // no save went through
+    EXPECT_TRUE(host.dialogs.requests().isEmpty());
+}
+
+/** Holds open_external_url until released, like a command stuck on a dead network share. */
+class StuckUrlLauncher : public UrlLauncher {
+public:
+    Result launch(const QString&) override {
+        m_entered.release();
+        m_release.acquire();
+        return {};
+    }
+    void waitUntilEntered() { m_entered.acquire(); }
+    void release() { m_release.release(); }
+
+private:
+    QSemaphore m_entered;
+    QSemaphore m_release;
+};
+
+TEST(CommandBridge, ClosingWaitsForAStuckCommandOnlySoLong) {
+    ScriptedDialogProvider dialogs;
+    StuckUrlLauncher urls;
+    QFuture<BridgeAnswer> pending;
+    QElapsedTimer clock;
+    {
+        CommandBridge bridge(dialogs, urls, UpdateConfig::defaults(), nullptr, 300);
+        pending = bridge.invoke(u"open_external_url"_qs, {{"url", "https://example.org"}});
+        urls.waitUntilEntered();
+        clock.start();
+    }
+    EXPECT_LT(clock.elapsed(), 2000);
+    // The command ends later; its answer has nowhere to go and is dropped without harm.
+    urls.release();
+    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(pending.isFinished());
+    EXPECT_EQ(pending.resultCount(), 0);
 }
 
 TEST(HostClient, TypedAnswersResolveOnTheUiThread) {

@@ -10,9 +10,21 @@ namespace {
 
 QByteArray response(const ManifestServer::Reply& reply) {
     const QByteArray reason = reply.status == 200 ? "OK" : "Not Found";
+    const QByteArray length =
+        reply.declareLength ? "\r\nContent-Length: " + QByteArray::number(reply.body.size()) : QByteArray();
     return "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason +
-           "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
-           "\r\nConnection: close\r\n\r\n" + reply.body;
+           "\r\nContent-Type: application/json" + length + "\r\nConnection: close\r\n\r\n" + reply.body;
+}
+
+// Writes one byte, then the rest after a pause, until the peer goes away.
+void drip(QTcpSocket* socket, QByteArray rest, int pauseMs) {
+    if (rest.isEmpty() || socket->state() != QAbstractSocket::ConnectedState) {
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->write(rest.left(1));
+    QTimer::singleShot(pauseMs, socket,
+                       [socket, rest = rest.mid(1), pauseMs] { drip(socket, rest, pauseMs); });
 }
 
 } // namespace
@@ -31,6 +43,10 @@ ManifestServer::ManifestServer(QHash<QByteArray, Reply> replies) {
                 const QList<QByteArray> words = request.left(request.indexOf('\r')).split(' ');
                 const Reply reply = replies.value(words.value(1), Reply{404, "{}", 0});
                 QTimer::singleShot(reply.delayMs, socket, [socket, reply] {
+                    if (reply.dripMs > 0) {
+                        drip(socket, response(reply), reply.dripMs);
+                        return;
+                    }
                     socket->write(response(reply));
                     socket->disconnectFromHost();
                 });

@@ -16,6 +16,9 @@ public:
         int status = 200;
         QByteArray body;
         int delayMs = 0;
+        /** When above 0, the answer goes out one byte at a time with this pause between bytes. */
+        int dripMs = 0;
+        bool declareLength = true;
     };
 
     explicit ManifestServer(QHash<QByteArray, Reply> replies);

@@ -1,11 +1,17 @@
 #include "host/SampleRangeReader.h"
+
 #include "support/WavBytes.h"
 #include "support/test_paths.h"
 
 #include <QFile>
+#include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 using namespace kolibra;
 using namespace kolibra::test;
@@ -215,6 +221,50 @@ TEST_F(SampleRangeReaderTest, ReusesReleasedAnswers) {
     EXPECT_EQ(second->constData(), firstData);
     EXPECT_EQ(second->size(), 32 + 4 * 40);
     EXPECT_EQ(samplesOf(*second).front(), static_cast<float>(10 * 300 - 15000) / 32768.0F);
+}
+
+TEST_F(SampleRangeReaderTest, AnswersReleasedOnAnotherThreadAreReusedOnlyOnceTheyAreDone) {
+    // The UI thread reads an answer's samples and drops it while the host thread goes on reading:
+    // a buffer may be written again only after the other thread's reads, never during them.
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<QByteArray> handedOver;
+    bool finished = false;
+    std::atomic<int> wrong = 0;
+    std::thread consumer([&] {
+        for (;;) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return finished || !handedOver.empty(); });
+            if (handedOver.empty()) {
+                return;
+            }
+            QByteArray answer = std::move(handedOver.front());
+            handedOver.pop_front();
+            lock.unlock();
+            const Header header = headerOf(answer);
+            const std::vector<float> samples = samplesOf(answer);
+            for (std::size_t i = 0; i < samples.size(); ++i) {
+                if (samples[i] != static_cast<float>(int(header.start + i) * 300 - 15000) / 32768.0F) {
+                    ++wrong;
+                    break;
+                }
+            }
+        }
+    });
+    for (std::uint64_t start = 0; start < 400; ++start) {
+        auto answer = m_reader.read(m_ramp, start % 50, 50);
+        ASSERT_TRUE(answer.ok());
+        const std::lock_guard lock(mutex);
+        handedOver.push_back(std::move(answer).value());
+        changed.notify_one();
+    }
+    {
+        const std::lock_guard lock(mutex);
+        finished = true;
+        changed.notify_one();
+    }
+    consumer.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace

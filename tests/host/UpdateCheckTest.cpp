@@ -133,6 +133,10 @@ protected:
         {"/malformed.json", {200, "{\"version\": ", 0}},
         {"/missing-platform.json", {200, R"({"version": "9.0.0", "platforms": {}})", 0}},
         {"/slow.json", {200, manifest("1.4.0"), 1500}},
+        // Each byte comes well within the transfer timeout, but the whole would take minutes.
+        {"/drip.json", {200, manifest("1.4.0"), 0, 50}},
+        {"/huge.json", {200, QByteArray(3 * 1024 * 1024, ' ') + manifest("1.4.0"), 0}},
+        {"/huge-undeclared.json", {200, QByteArray(3 * 1024 * 1024, ' ') + manifest("1.4.0"), 0, 0, false}},
     }};
 
     BridgeAnswer check(const QString& path, int timeoutMs = 5000) {
@@ -158,6 +162,25 @@ TEST_F(UpdateCheckOverHttp, AnswersThroughTheBridge) {
     EXPECT_FALSE(check(u"/absent.json"_qs).errorText().isEmpty()); // 404: the network layer's text
     EXPECT_EQ(check(u"/slow.json"_qs, 300).errorText(),
               u"The update service did not answer within 300 ms."_qs);
+}
+
+TEST_F(UpdateCheckOverHttp, DrippingAndOversizedAnswersAreGivenUpOn) {
+    UpdateConfig config = testConfig(server.url(u"/drip.json"_qs));
+    config.deadlineMs = 1000;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(checkForUpdate(config).error(), u"The update service did not answer within 1000 ms."_qs);
+    EXPECT_LT(clock.elapsed(), 5000);
+
+    const QString tooLarge = u"The update manifest could not be read: it is larger than 1048576 bytes."_qs;
+    for (const char16_t* path : {u"/huge.json", u"/huge-undeclared.json"}) {
+        config = testConfig(server.url(QString::fromUtf16(path)));
+        EXPECT_EQ(checkForUpdate(config).error(), tooLarge) << QString::fromUtf16(path).toStdString();
+    }
+    // The same manifest within the limit is read.
+    config = testConfig(server.url(u"/huge.json"_qs));
+    config.manifestLimitBytes = 4 * 1024 * 1024;
+    EXPECT_TRUE(checkForUpdate(config).ok());
 }
 
 TEST_F(UpdateCheckOverHttp, EndpointMustBeSecureUnlessLocal) {

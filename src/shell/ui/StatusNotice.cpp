@@ -1,9 +1,9 @@
 #include "shell/ui/StatusNotice.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QVBoxLayout>
 
 namespace kolibra {
 
@@ -13,11 +13,20 @@ constexpr int iconSpace = 22;
 
 } // namespace
 
-StatusNotice::StatusNotice(QWidget* parent) : QWidget(parent), m_label(new QLabel(this)) {
+StatusNotice::StatusNotice(QWidget* parent)
+    : QWidget(parent), m_label(new QLabel(this)), m_detailLabel(new QLabel(this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10 + iconSpace, 7, 12, 7);
+    layout->setSpacing(2);
     layout->addWidget(m_label);
+    layout->addWidget(m_detailLabel);
+    m_detailLabel->setStyleSheet(QStringLiteral("color:#8a1c13;font-size:11px"));
+    // A system text can be long (a path, a chunk name): it wraps instead of widening the box past the
+    // window.
+    m_detailLabel->setWordWrap(true);
+    m_detailLabel->setMaximumWidth(420);
+    m_detailLabel->hide();
     m_errorTimer.setSingleShot(true);
     m_errorTimer.setInterval(errorDisplayMs);
     connect(&m_errorTimer, &QTimer::timeout, this, [this] { setError({}); });
@@ -30,8 +39,9 @@ StatusNotice::StatusNotice(QWidget* parent) : QWidget(parent), m_label(new QLabe
     hide();
 }
 
-void StatusNotice::setError(const QString& text) {
+void StatusNotice::setError(const QString& text, const QString& detail) {
     m_error = text;
+    m_detail = text.isEmpty() ? QString() : detail;
     if (text.isEmpty()) {
         m_errorTimer.stop();
     } else {
@@ -57,6 +67,8 @@ void StatusNotice::refresh() {
     const QString text = shownText();
     m_label->setText(text);
     const bool error = !m_error.isEmpty();
+    m_detailLabel->setText(m_detail);
+    m_detailLabel->setVisible(error && !m_detail.isEmpty());
     m_label->setStyleSheet(error ? QStringLiteral("color:#8a1c13;font-weight:600")
                                  : QStringLiteral("color:#1f3b4d;font-weight:600"));
     if (m_loading && !error) {

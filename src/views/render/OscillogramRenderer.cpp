@@ -24,6 +24,11 @@ QPen tracePen(QRgb color, double visualScale) {
     return pen;
 }
 
+// NaN and infinities of a float file are drawn as silence, never as a line to the edge or beyond.
+float finiteOrSilence(float sample) {
+    return std::isfinite(sample) ? sample : 0.0F;
+}
+
 // The absolute sample drawn at column x: F + floor(x / W x N).
 std::int64_t columnStart(const OscillogramViewSamples& view, int column, int width) {
     return view.first + static_cast<std::int64_t>(std::floor(double(column) / width * double(view.count)));
@@ -72,7 +77,8 @@ void drawLinePoints(QPainter& painter, const OscillogramInput& input, const Osci
         const std::int64_t from = std::max(view.first, windowStart);
         const std::int64_t to = std::min(view.first + view.count, windowEnd);
         for (std::int64_t i = from; i < to; ++i) {
-            scale = std::max(scale, std::abs(double(input.samples[std::size_t(i - windowStart)])));
+            scale = std::max(scale,
+                             std::abs(double(finiteOrSilence(input.samples[std::size_t(i - windowStart)]))));
         }
     }
     const AmplitudeMap map{double(height), scale};
@@ -86,7 +92,7 @@ void drawLinePoints(QPainter& painter, const OscillogramInput& input, const Osci
             broken = true;
             continue;
         }
-        const QPointF point(x, map.y(input.samples[std::size_t(i - windowStart)]));
+        const QPointF point(x, map.y(finiteOrSilence(input.samples[std::size_t(i - windowStart)])));
         if (broken) {
             path.moveTo(point);
             broken = false;
@@ -131,11 +137,17 @@ OscillogramColumns oscillogramColumns(const OscillogramInput& input, int width) 
         if (from >= to) {
             continue;
         }
-        const auto begin = input.samples.begin() + (from - windowStart);
-        const auto [low, high] = std::minmax_element(begin, begin + (to - from));
+        const float* begin = input.samples.data() + (from - windowStart);
+        float low = finiteOrSilence(*begin);
+        float high = low;
+        for (const float* s = begin + 1; s != begin + (to - from); ++s) {
+            const float sample = finiteOrSilence(*s);
+            low = std::min(low, sample);
+            high = std::max(high, sample);
+        }
         const auto column = std::size_t(x);
-        columns.minima[column] = std::min(1.0F, *low);
-        columns.maxima[column] = std::max(-1.0F, *high);
+        columns.minima[column] = std::min(1.0F, low);
+        columns.maxima[column] = std::max(-1.0F, high);
     }
     return columns;
 }

@@ -6,8 +6,9 @@
 
 // Built with -fno-math-errno (see CMakeLists.txt) so that sqrt needs no error branch and the loop
 // vectorises. The loop is built twice, for AVX2 and for the baseline, and the loader picks the one
-// the processor supports; the rest of the program keeps the baseline instruction set.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+// the processor supports; the rest of the program keeps the baseline instruction set. Not under
+// ThreadSanitizer, whose runtime does not exist yet when the loader runs the picking function.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define KOLIBRA_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define KOLIBRA_VECTOR_CLONES

@@ -62,8 +62,10 @@ SpectrumTransform::~SpectrumTransform() {
 }
 
 void SpectrumTransform::transform(const float* samples, const float* window) {
+    // A float file may hold NaN or infinities (a broken recorder, a bad conversion); they count as
+    // silence, where one of them would otherwise fill every bin of the frame.
     for (int i = 0; i < m_size; ++i)
-        m_input[i] = static_cast<double>(samples[i] * window[i]);
+        m_input[i] = std::isfinite(samples[i]) ? static_cast<double>(samples[i] * window[i]) : 0.0;
     fftw_execute_dft_r2c(m_plan, m_input, m_output);
 }
 

@@ -1,5 +1,7 @@
 #include "views/tiles/SpectrogramTiling.h"
 
+#include "audio/TimelineReading.h"
+
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
@@ -33,8 +35,9 @@ double effectiveOverlap(double overlap, double boxWidth, double sampleRate, doub
     return std::max(overlap, std::min(95.0, x));
 }
 
-qint64 tileSamples(double sampleRate, int fftSize) {
-    return std::max<qint64>(fftSize, qint64(std::floor(sampleRate * 2)));
+qint64 tileSamples(double sampleRate, int fftSize, int channelCount) {
+    const qint64 fits = framesPerRead(channelCount) - 2 * qint64(fftSize);
+    return std::max<qint64>(fftSize, std::min(qint64(std::floor(sampleRate * 2)), fits));
 }
 
 std::vector<TileSpan> tileGrid(qint64 rangeStart, qint64 rangeEnd, qint64 length, qint64 tile,
@@ -119,7 +122,9 @@ SpectrogramPlan planSpectrogramRun(const SpectrogramInputs& inputs) {
     }
     plan.outcome = SpectrogramPlan::Outcome::Tiles;
 
-    const qint64 tile = tileSamples(sr, inputs.fftSize);
+    // Every channel from index 2 has a lane, so the last lane's channel tells how many the file has.
+    const int channelCount = inputs.lanes.empty() ? 1 : inputs.lanes.back().channel + 1;
+    const qint64 tile = tileSamples(sr, inputs.fftSize, channelCount);
     for (int lane = 0; lane < int(inputs.lanes.size()); ++lane) {
         const std::vector<TileSpan> spans =
             plan.progressive ? tileGrid(vs, ve, total, tile)

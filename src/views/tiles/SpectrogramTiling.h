@@ -60,8 +60,9 @@ struct SpectrogramPlan {
 /** Raises the overlap when zoomed in, to about one frame per pixel column but at most 95 %. */
 double effectiveOverlap(double overlap, double boxWidth, double sampleRate, double viewDuration, int fftSize);
 
-/** Two seconds of audio, at least one FFT length. */
-qint64 tileSamples(double sampleRate, int fftSize);
+/** Two seconds of audio, at least one FFT length; shorter for a file of many channels, whose tile read
+ * (the tile and one FFT length each side, every channel) must stay within one read's bytes. */
+qint64 tileSamples(double sampleRate, int fftSize, int channelCount = 1);
 
 /**
  * The tiles of size `tile` over [rangeStart, rangeEnd) of an array of `length` samples, one padding tile

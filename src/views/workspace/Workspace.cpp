@@ -280,7 +280,11 @@ void Workspace::completeSequence(const SampleChannels& channels, const WavMetada
 }
 
 void Workspace::showError(const QString& key) {
-    emit errorShown(key);
+    emit errorShown(key, {});
+}
+
+void Workspace::showErrorWithDetail(const QString& key, const QString& detail) {
+    emit errorShown(key, detail);
 }
 
 // What edits read and change besides the document.

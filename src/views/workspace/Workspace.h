@@ -87,6 +87,7 @@ public:
     void setAudioWindow(const SampleChannels& channels, qint64 startSample) override;
     void completeSequence(const SampleChannels& channels, const WavMetadata& metadata) override;
     void showError(const QString& key) override;
+    void showErrorWithDetail(const QString& key, const QString& detail) override;
 
     // EditTarget
     EditMarks editMarks() const override;
@@ -101,8 +102,9 @@ signals:
     /** The sequence, its audio or the settings changed: what is drawn from them is out of date. */
     void changed();
     void busyChanged(bool busy);
-    /** A message for the status notice, by localisation key; empty clears it. */
-    void errorShown(const QString& key);
+    /** A message for the status notice, by localisation key, and the unlocalised reason to show below
+     * it (empty when there is none); an empty key clears it. */
+    void errorShown(const QString& key, const QString& detail);
 
 private:
     void showChannels(bool left, bool right);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 namespace kolibra {
@@ -51,6 +52,39 @@ TEST(OscillogramColumns, ColumnsWithoutSamplesStayEmpty) {
     }
     EXPECT_FLOAT_EQ(columns.minima[3], -0.25F);
     EXPECT_FLOAT_EQ(columns.maxima[3], -0.25F);
+}
+
+TEST(OscillogramColumns, NonFiniteSamplesAreDrawnAsSilence) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    // Two samples per column: NaN first (which no comparison moves), infinities, then a broken sample
+    // beside a real one.
+    const std::vector<float> samples{nan, nan, inf, -inf, nan, 0.5F, -0.25F, inf};
+    const OscillogramColumns columns = oscillogramColumns(viewOf(samples, 8, 1), 4);
+    const float minima[] = {0.0F, 0.0F, 0.0F, -0.25F};
+    const float maxima[] = {0.0F, 0.0F, 0.5F, 0.0F};
+    for (std::size_t x = 0; x < 4; ++x) {
+        EXPECT_EQ(columns.minima[x], minima[x]) << x;
+        EXPECT_EQ(columns.maxima[x], maxima[x]) << x;
+    }
+
+    // Whole pictures of broken samples, with the automatic scale, are pictures of silence.
+    const std::vector<float> silence(64, 0.0F);
+    for (const std::vector<float>& broken : {std::vector<float>(64, nan), std::vector<float>(64, inf)}) {
+        for (const bool connect : {false, true}) {
+            OscillogramInput input = viewOf(broken, 64, 1);
+            input.automaticScale = true;
+            input.connectSamples = connect;
+            OscillogramInput quiet = viewOf(silence, 64, 1);
+            quiet.automaticScale = true;
+            quiet.connectSamples = connect;
+            QImage picture(connect ? 64 : 16, 40, QImage::Format_RGB32);
+            QImage expected = picture.copy();
+            renderOscillogram(picture, input);
+            renderOscillogram(expected, quiet);
+            EXPECT_EQ(picture, expected) << "connect " << connect;
+        }
+    }
 }
 
 TEST(OscillogramColumns, ViewBeyondTheAudioWindowLeavesColumnsEmpty) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <stdexcept>
 
@@ -70,6 +71,34 @@ TEST(SpectrumTransform, DecibelsMatchTheDoublePrecisionReference) {
                 ASSERT_NEAR(actual[k], expected[k], 1e-4) << "N=" << size << " k=" << k;
         }
     }
+}
+
+TEST(SpectrumTransform, NonFiniteSamplesCountAsSilence) {
+    constexpr int size = 512;
+    SpectrumTransform transform(size);
+    const auto window = windowCoefficients(WindowKind::Hann, size);
+    const auto levels = [&](const std::vector<float>& samples) {
+        std::vector<float> out(static_cast<std::size_t>(transform.binCount()));
+        transform.transform(samples.data(), window.data());
+        transform.decibels(1e-8, -120.0f, out.data());
+        return out;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    // A whole frame of NaN is the silent frame: every bin at the floor.
+    for (const float level : levels(std::vector<float>(size, nan)))
+        ASSERT_EQ(level, -120.0f);
+    // A tone with a few broken samples is the tone with those samples silent.
+    std::vector<float> tone(size);
+    for (int i = 0; i < size; ++i)
+        tone[std::size_t(i)] = std::sin(2.0f * 3.14159265f * 32.0f * float(i) / size);
+    std::vector<float> broken = tone;
+    std::vector<float> silenced = tone;
+    for (const auto& [index, value] : {std::pair{3, nan}, {200, inf}, {201, -inf}, {511, nan}}) {
+        broken[std::size_t(index)] = value;
+        silenced[std::size_t(index)] = 0.0f;
+    }
+    EXPECT_EQ(levels(broken), levels(silenced));
 }
 
 TEST(DecibelConversion, MatchesLog10AcrossTheWholeRangeOfLevels) {

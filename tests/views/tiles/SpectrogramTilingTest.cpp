@@ -50,6 +50,11 @@ TEST(SpectrogramTiling, EffectiveOverlap) {
 TEST(SpectrogramTiling, TileSizeAndGrid) {
     EXPECT_EQ(tileSamples(48000, 512), 96000);
     EXPECT_EQ(tileSamples(200, 512), 512);
+    // A tile read takes the tile and one FFT length each side of every channel, within 64 MiB.
+    EXPECT_EQ(tileSamples(500000, 1024, 8), 1'000'000);
+    EXPECT_EQ(tileSamples(768000, 1024, 16), 1'048'576 - 2048);
+    EXPECT_EQ(tileSamples(500000, 8192, 512), 32'768 - 16'384);
+    EXPECT_EQ(tileSamples(500000, 8192, 65'535), 8192); // never below one FFT length
 
     const qint64 total = 48000 * 600;
     EXPECT_EQ(tileGrid(480000, 528000, total, 96000),

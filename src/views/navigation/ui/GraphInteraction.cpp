@@ -45,6 +45,7 @@ GraphInteraction::GraphInteraction(ViewState& view, QObject* parent) : QObject(p
 }
 
 void GraphInteraction::attach(GraphPanel* panel, GraphKind kind, int channel) {
+    m_index.insert(panel, m_graphs.size());
     m_graphs.push_back({panel, kind, channel});
     panel->setMouseTracking(true);
     panel->installEventFilter(this);
@@ -66,12 +67,17 @@ void GraphInteraction::detachAll() {
         }
     }
     m_graphs.clear();
+    m_index.clear();
 }
 
 const GraphInteraction::Attached* GraphInteraction::find(QObject* watched) const {
-    const auto found = std::find_if(m_graphs.begin(), m_graphs.end(),
-                                    [watched](const Attached& graph) { return graph.panel == watched; });
-    return found == m_graphs.end() ? nullptr : &*found;
+    // Every event of every panel passes here: a lookup by address keeps many lanes from costing the
+    // square of their number.
+    const auto found = m_index.constFind(watched);
+    if (found == m_index.constEnd() || m_graphs[found.value()].panel != watched) {
+        return nullptr; // a panel destroyed since, whose address was given to another object
+    }
+    return &m_graphs[found.value()];
 }
 
 GraphPointer GraphInteraction::pointerFor(const Attached& graph, QPointF panelPosition) const {

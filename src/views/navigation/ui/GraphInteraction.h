@@ -2,6 +2,7 @@
 
 #include "views/navigation/Interaction.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
@@ -50,6 +51,7 @@ private:
 
     ViewState& m_view;
     std::vector<Attached> m_graphs;
+    QHash<const QObject*, std::size_t> m_index;
     QPointer<QWidget> m_pressed;
 };
 

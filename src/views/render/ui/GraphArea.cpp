@@ -35,6 +35,8 @@ void GraphArea::setLanes(int laneCount, bool showWaveform, bool showSpectrogram)
         pair->setSpacing(kLaneSpacing);
         lane.oscillogram = new OscillogramPanel(lane.container);
         lane.spectrogram = new SpectrogramPanel(lane.container);
+        lane.oscillogram->setMinimumHeight(kMinimumOscillogramHeight);
+        lane.spectrogram->setMinimumHeight(kMinimumSpectrogramHeight);
         pair->addWidget(lane.oscillogram, 1);
         pair->addWidget(lane.spectrogram, 2);
         m_lanes.push_back(lane);

@@ -16,13 +16,17 @@ struct GraphPanelChrome;
 /**
  * The graph area: one channel pair per lane, stacked 8 pixels apart and equally high; a pair holds
  * the oscillogram above the spectrogram (heights 1 : 2) or the one panel shown. While the sequence
- * has no samples it shows the blank spectrogram panel instead.
+ * has no samples it shows the blank spectrogram panel instead. Panels never shrink below a readable
+ * height: with many lanes the area grows taller than its window and scrolls there.
  */
 class GraphArea : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int kLaneSpacing = 8;
+    /** Least heights of a lane's panels, in the same 1 : 2 ratio as the panels themselves. */
+    static constexpr int kMinimumOscillogramHeight = 60;
+    static constexpr int kMinimumSpectrogramHeight = 120;
 
     explicit GraphArea(QWidget* parent = nullptr);
 

@@ -55,8 +55,8 @@ MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, WindowSe
     connect(&m_workspace.view(), &ViewState::selectionChanged, &m_actions, &ActionDispatcher::refresh);
     connect(&m_workspace.view(), &ViewState::interactionChanged, &m_actions, &ActionDispatcher::refresh);
     connect(&m_workspace.view(), &ViewState::viewportChanged, &m_actions, &ActionDispatcher::refresh);
-    connect(&m_workspace, &Workspace::errorShown, this, [this](const QString& key) {
-        statusNotice().setError(key.isEmpty() ? QString() : m_translator.t(key));
+    connect(&m_workspace, &Workspace::errorShown, this, [this](const QString& key, const QString& detail) {
+        statusNotice().setError(key.isEmpty() ? QString() : m_translator.t(key), detail);
     });
     connect(&m_workspace, &Workspace::busyChanged, this, [this](bool busy) {
         refreshLoading();

@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kolibra {
@@ -51,7 +52,15 @@ WorkspaceView::WorkspaceView(Workspace& workspace, ActionDispatcher& actions, co
     layout->addLayout(m_fileInfoBar);
     layout->addLayout(indented(m_toolbar));
     m_toolbar->setLanguage(translator.language());
-    layout->addWidget(m_graphs, 1);
+    // Lanes keep a readable height; when there are more than the window holds, the graphs scroll.
+    auto* scroller = new QScrollArea;
+    scroller->setObjectName(QStringLiteral("graphScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(m_graphs);
+    scroller->viewport()->setAutoFillBackground(false); // the window's background shows between lanes
+    layout->addWidget(scroller, 1);
     layout->addLayout(indented(m_navigator));
     layout->addLayout(indented(m_measurementBar));
 

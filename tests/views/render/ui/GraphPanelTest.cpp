@@ -4,6 +4,9 @@
 #include "views/render/ui/OscillogramPanel.h"
 #include "views/render/ui/SpectrogramPanel.h"
 
+#include <QCoreApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace kolibra {
@@ -29,7 +32,8 @@ public:
 
 // Resizes the panel so that its box gets the given size.
 void sizeBox(GraphPanel& panel, QSize box) {
-    panel.resize(box.width() + GraphPanel::kLabelOverhang + GraphPanel::kAxisColumnWidth + GraphPanel::kAxisGap + 2,
+    panel.resize(box.width() + GraphPanel::kLabelOverhang + GraphPanel::kAxisColumnWidth +
+                     GraphPanel::kAxisGap + 2,
                  box.height() + GraphPanel::kHeaderHeight + GraphPanel::kTimeAxisHeight + 2);
     ASSERT_EQ(panel.boxRect().size(), box);
 }
@@ -121,6 +125,28 @@ TEST(GraphArea, LanesPairsAndBlankGraph) {
     EXPECT_TRUE(area.blankPanel()->isVisible());
     area.setLanes(1, false, true);
     EXPECT_FALSE(area.blankPanel()->isVisible());
+}
+
+TEST(GraphArea, ManyLanesKeepAReadableHeightAndScroll) {
+    QScrollArea scroller;
+    scroller.setWidgetResizable(true);
+    auto* area = new GraphArea;
+    scroller.setWidget(area);
+    scroller.resize(800, 600);
+    scroller.show();
+    area->setLanes(16, true, true);
+    QCoreApplication::processEvents();
+    for (int lane = 0; lane < 16; ++lane) {
+        EXPECT_GE(area->spectrogramPanel(lane)->height(), GraphArea::kMinimumSpectrogramHeight) << lane;
+        EXPECT_GE(area->oscillogramPanel(lane)->height(), GraphArea::kMinimumOscillogramHeight) << lane;
+    }
+    EXPECT_GT(scroller.verticalScrollBar()->maximum(), 0);
+
+    // Few lanes still share the whole height, without scrolling.
+    area->setLanes(1, true, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scroller.verticalScrollBar()->maximum(), 0);
+    EXPECT_GT(area->spectrogramPanel(0)->height(), 300);
 }
 
 } // namespace

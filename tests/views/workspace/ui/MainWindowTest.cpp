@@ -132,6 +132,15 @@ TEST_F(MainWindowTest, DropsOpenWavFilesAndExplainOtherFiles) {
     EXPECT_EQ(window.statusNotice().shownText(), QStringLiteral("Loading WAV file..."));
 }
 
+TEST_F(MainWindowTest, AFailedOpeningShowsItsReasonBelowTheMessage) {
+    window.openFile("/rec/broken.wav");
+    files.metadataCalls.at(0).answer(Failure{QStringLiteral("The WAV file contains a truncated chunk.")});
+    ASSERT_TRUE(settle([this] { return !window.isBusy(); }, 5000));
+    EXPECT_EQ(window.statusNotice().shownText(), QStringLiteral("Unable to open this WAV file."));
+    EXPECT_EQ(window.statusNotice().errorDetail(),
+              QStringLiteral("The WAV file contains a truncated chunk."));
+}
+
 TEST_F(MainWindowTest, AFileDroppedOnTheWindowOpens) {
     EXPECT_EQ(window.objectName(), QStringLiteral("main"));
     QMimeData mime;
