@@ -5,6 +5,7 @@
 #include "host/ProcessUrlLauncher.h"
 #include "host/ProgramFiles.h"
 #include "host/ui/QtDialogProvider.h"
+#include "shell/EventBus.h"
 #include "shell/KvStore.h"
 #include "shell/SettingsModel.h"
 #include "views/workspace/ui/MainWindow.h"
@@ -69,7 +70,10 @@ int main(int argc, char** argv) {
     kolibra::KvStore store(std::make_unique<kolibra::KvStoreFile>(kolibra::KvStoreFile::defaultPath()));
     kolibra::SettingsModel settings(store);
 
+    kolibra::EventBus bus;
+
     kolibra::MainWindow window(settings, files);
+    window.connectWindows(bus, store);
     window.showIconWhenRead(host.readAppIcon());
     window.setExampleRecording(kolibra::exampleRecordingPath(QStringLiteral("bats-384k.wav")));
     window.show();

@@ -11,12 +11,17 @@
 #include "views/tiles/ProgressiveSpectrogram.h"
 
 #include <QObject>
+#include <memory>
 #include <vector>
 
 namespace kolibra {
 
 class ActionDispatcher;
 class AudioFileAccess;
+class EventBus;
+class KvStore;
+class PowerSpectrumLink;
+class PowerWindowHost;
 class SettingsModel;
 
 /**
@@ -29,9 +34,14 @@ class Workspace : public QObject, public LoadTarget {
 
 public:
     Workspace(SettingsModel& settings, AudioFileAccess& files, QObject* parent = nullptr);
+    ~Workspace() override;
 
     /** Binds the commands that act on the open sequence and its view. */
     void bindOperations(ActionDispatcher& dispatcher);
+    /** The power spectrum of the selection, published to its window; binds its commands. */
+    void attachPowerSpectrum(EventBus& bus, KvStore& store, PowerWindowHost& window,
+                             ActionDispatcher& dispatcher);
+    PowerSpectrumLink* powerSpectrum() { return m_power.get(); }
     /** The state every enabling rule reads, as far as the sequence, the view and the settings decide it. */
     DerivedState derivedState() const;
 
@@ -93,6 +103,7 @@ private:
     SpectralEngine m_engine;
     ProgressiveSpectrogram m_spectrogram;
     AudioDocument m_document;
+    std::unique_ptr<PowerSpectrumLink> m_power;
     bool m_waitingForFirstTile = false;
     bool m_busy = false;
 };

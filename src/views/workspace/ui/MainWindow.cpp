@@ -1,10 +1,15 @@
 #include "views/workspace/ui/MainWindow.h"
 
+#include "shell/CrossWindowEvents.h"
+#include "shell/EventBus.h"
 #include "shell/SettingsModel.h"
 #include "shell/SettingsRules.h"
 #include "shell/ui/ColorSchemeWatcher.h"
+#include "shell/ui/DocumentationWindow.h"
 #include "shell/ui/StatusNotice.h"
 #include "shell/ui/WelcomeScreen.h"
+#include "shell/ui/WindowRegistry.h"
+#include "views/power/ui/PowerWindowOpener.h"
 #include "views/workspace/ui/WorkspaceView.h"
 
 namespace kolibra {
@@ -46,6 +51,36 @@ MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, QWidget*
 
 void MainWindow::bindWindowOperations() {
     m_actions.bind(ActionId::Quit, [this] { close(); });
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::connectWindows(EventBus& bus, KvStore& store) {
+    m_windows = new WindowRegistry(this);
+    m_windows->addMain(this);
+    m_powerWindow = std::make_unique<PowerWindowOpener>(*m_windows, bus, store);
+    m_workspace.attachPowerSpectrum(bus, store, *m_powerWindow, m_actions);
+    m_actions.bind(ActionId::Documentation, [this, &bus, &store] {
+        const AppliedSettings& s = m_workspace.settings().applied();
+        const QString& label = windowSpec(WindowKind::Documentation).label;
+        if (m_windows->bringToFront(label)) {
+            bus.emitEvent(event::themeChanged, event::themePayload(s.theme));
+            return;
+        }
+        const WindowArguments arguments =
+            parseWindowUrl(windowUrl({WindowKind::Documentation, s.language, s.theme, std::nullopt}));
+        m_windows->create(WindowKind::Documentation, s.language, [&](QWidget* parent) {
+            return new DocumentationWindow(arguments, bus, store, parent);
+        });
+    });
+    SettingsModel& settings = m_workspace.settings();
+    connect(&settings, &SettingsModel::languageChanged, &bus, [&bus](Language language) {
+        bus.emitEvent(event::languageChanged, event::languagePayload(language));
+    });
+    connect(&settings, &SettingsModel::themeChanged, &bus,
+            [&bus](const QString& theme) { bus.emitEvent(event::themeChanged, event::themePayload(theme)); });
+    bus.emitEvent(event::themeChanged, event::themePayload(settings.applied().theme));
+    installActions(m_actions, m_translator.language());
 }
 
 GraphArea& MainWindow::graphArea() {

@@ -5,10 +5,16 @@
 #include "shell/ui/MainWindowFrame.h"
 #include "views/workspace/Workspace.h"
 
+#include <memory>
+
 namespace kolibra {
 
 class AudioFileAccess;
 class ColorSchemeWatcher;
+class EventBus;
+class KvStore;
+class PowerWindowOpener;
+class WindowRegistry;
 class GraphArea;
 class SettingsModel;
 class WorkspaceView;
@@ -23,6 +29,14 @@ class MainWindow : public MainWindowFrame {
 
 public:
     MainWindow(SettingsModel& settings, AudioFileAccess& files, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    /**
+     * Joins the program's other windows: the event bus and the shared store they hear and read, the
+     * power spectrum and documentation windows, and the language and theme sent to them all.
+     */
+    void connectWindows(EventBus& bus, KvStore& store);
+    WindowRegistry* windows() { return m_windows; }
 
     /** Offers the bundled example recording on the welcome screen. */
     void setExampleRecording(const QString& path);
@@ -55,6 +69,8 @@ private:
     ActionDispatcher m_actions;
     WorkspaceView* m_workspaceView;
     QString m_examplePath;
+    WindowRegistry* m_windows = nullptr;
+    std::unique_ptr<PowerWindowOpener> m_powerWindow;
 };
 
 } // namespace kolibra
