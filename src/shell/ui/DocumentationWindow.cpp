@@ -12,6 +12,15 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+// The manual is compiled into a static library: its resources register on first use, outside any namespace.
+static void initManualOnce() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(Manual);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
 namespace kolibra {
 
 namespace {
@@ -34,6 +43,7 @@ DocumentationWindow::DocumentationWindow(const WindowArguments& arguments, Event
                                          QWidget* parent)
     : QWidget(parent, Qt::Window), m_browser(new QTextBrowser(this)),
       m_colorScheme(new ColorSchemeWatcher(this)) {
+    initManualOnce();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_browser);

@@ -14,7 +14,8 @@ constexpr double powerEpsilon = 1e-12;
 constexpr float powerFloorDb = -160.0f;
 /** Levels above this (a magnitude of 10, far past full scale) share the top bucket, whose sum stays exact. */
 constexpr double histogramTopDb = 20.0;
-constexpr double finestBucketDb = 0.01;
+constexpr double finestBucketDb = 0.05;
+constexpr std::size_t batchFrames = 256;
 
 std::int64_t expectedFrames(std::int64_t samples, std::int64_t size, std::int64_t hop) {
     return samples <= size ? 1 : (samples - size) / hop + 1;
@@ -36,9 +37,12 @@ PowerSpectrumAccumulator::PowerSpectrumAccumulator(int fftSize, QStringView wind
     }
     const double span = histogramTopDb - powerFloorDb;
     const auto affordable = static_cast<std::size_t>(histogramCellLimit) / m_bins;
-    m_bucketCount = std::clamp<std::size_t>(affordable, 2, static_cast<std::size_t>(span / finestBucketDb));
-    m_bucketWidth = span / static_cast<double>(m_bucketCount);
+    m_bucketCount =
+        std::clamp<std::size_t>(affordable, 3, static_cast<std::size_t>(span / finestBucketDb) + 2);
+    m_bucketWidth = span / static_cast<double>(m_bucketCount - 2);
     m_histogram.resize(m_bucketCount * m_bins);
+    m_overflowSums.resize(m_bins);
+    m_batch.resize(batchFrames * m_bins);
 }
 
 void PowerSpectrumAccumulator::add(std::span<const float> samples) {
@@ -80,21 +84,43 @@ void PowerSpectrumAccumulator::addFrame(const float* frame) {
         return;
     }
     m_transform.transform(frame, m_window.data());
-    m_transform.decibels(powerEpsilon, powerFloorDb, m_levels.data());
     if (m_histogram.empty()) {
-        m_values.insert(m_values.end(), m_levels.begin(), m_levels.end());
+        m_values.resize(m_values.size() + m_bins);
+        m_transform.decibels(powerEpsilon, powerFloorDb, m_values.data() + m_values.size() - m_bins);
         return;
     }
-    const double scale = 1.0 / m_bucketWidth;
-    const auto last = static_cast<std::ptrdiff_t>(m_bucketCount) - 1;
-    Bucket* row = m_histogram.data();
-    for (std::size_t k = 0; k < m_bins; ++k, row += m_bucketCount) {
-        const double level = m_levels[k];
-        const auto index =
-            std::clamp(static_cast<std::ptrdiff_t>((level - powerFloorDb) * scale), std::ptrdiff_t{0}, last);
-        row[index].sum += level;
-        ++row[index].count;
+    m_transform.decibels(powerEpsilon, powerFloorDb, m_batch.data() + m_batched * m_bins);
+    if (++m_batched == batchFrames) {
+        countBatch();
     }
+}
+
+void PowerSpectrumAccumulator::countBatch() {
+    const float scale = static_cast<float>(1.0 / m_bucketWidth);
+    const auto top = static_cast<float>(histogramTopDb);
+    const std::size_t last = m_bucketCount - 1;
+    // Sixteen bins (one cache line of the batch) at a time: each line of the batch is read once, and the
+    // sixteen rows' few hot lines (a bin's levels lie within a few dB) stay in the first-level cache.
+    constexpr std::size_t group = 16;
+    for (std::size_t k0 = 0; k0 < m_bins; k0 += group) {
+        const std::size_t width = std::min(group, m_bins - k0);
+        for (std::size_t f = 0; f < m_batched; ++f) {
+            const float* levels = m_batch.data() + f * m_bins + k0;
+            for (std::size_t j = 0; j < width; ++j) {
+                const std::size_t k = k0 + j;
+                std::uint32_t* row = m_histogram.data() + k * m_bucketCount;
+                if (levels[j] > top) {
+                    m_overflowSums[k] += levels[j];
+                    ++row[last];
+                    continue;
+                }
+                // The floor alone falls in bucket 0; bucket b holds [floor + (b-1)·width, floor + b·width).
+                const float above = (levels[j] - powerFloorDb) * scale;
+                ++row[above > 0.0f ? std::min(last - 1, 1 + static_cast<std::size_t>(above)) : 0];
+            }
+        }
+    }
+    m_batched = 0;
 }
 
 double PowerSpectrumAccumulator::strongestHalfMean(std::size_t bin, std::int64_t kept,
@@ -109,14 +135,21 @@ double PowerSpectrumAccumulator::strongestHalfMean(std::size_t bin, std::int64_t
         std::nth_element(scratch.begin(), scratch.begin() + (keep - 1), scratch.end(), std::greater<>());
         return std::accumulate(scratch.begin(), scratch.begin() + keep, 0.0) / static_cast<double>(kept);
     }
-    // From the strongest bucket down; the bucket the strongest half ends in counts with its mean.
-    const Bucket* row = m_histogram.data() + bin * m_bucketCount;
+    // From the strongest bucket down, each level counting as its bucket's centre.
+    const std::uint32_t* row = m_histogram.data() + bin * m_bucketCount;
+    const std::size_t last = m_bucketCount - 1;
     double sum = 0.0;
     std::int64_t taken = 0;
-    for (std::size_t b = m_bucketCount; b-- > 0 && taken < kept;) {
-        const Bucket& bucket = row[b];
-        const std::int64_t take = std::min<std::int64_t>(bucket.count, kept - taken);
-        sum += take == bucket.count ? bucket.sum : bucket.sum / bucket.count * static_cast<double>(take);
+    if (row[last] > 0) {
+        const std::int64_t take = std::min<std::int64_t>(row[last], kept);
+        sum += m_overflowSums[bin] / row[last] * static_cast<double>(take);
+        taken += take;
+    }
+    for (std::size_t b = last; b-- > 0 && taken < kept;) {
+        const std::int64_t take = std::min<std::int64_t>(row[b], kept - taken);
+        const double centre =
+            b == 0 ? powerFloorDb : powerFloorDb + (static_cast<double>(b) - 0.5) * m_bucketWidth;
+        sum += centre * static_cast<double>(take);
         taken += take;
     }
     return sum / static_cast<double>(kept);
@@ -140,6 +173,9 @@ std::vector<PowerSpectrumPoint> PowerSpectrumAccumulator::result(double sampleRa
             points[k].decibels = m_levels[k];
         }
         return points;
+    }
+    if (!m_histogram.empty()) {
+        countBatch();
     }
     const std::int64_t kept = std::max<std::int64_t>(1, (m_frames + 1) / 2);
     std::vector<float> scratch;

@@ -17,15 +17,15 @@ namespace kolibra {
  * pieces' boundaries, and each bin keeps the mean of the dB values of its strongest half of the frames.
  * Memory does not grow with the block: up to exactValueLimit frame values are kept and averaged exactly
  * (the same result as computePowerSpectrum over the whole block); a longer block is counted per bin in a
- * fixed histogram of dB levels holding each bucket's count and exact sum, so only the one bucket the
- * strongest half ends in is averaged as a whole, an error below one bucket width (0.01 dB for N = 512,
- * under 0.1 dB for N = 8192).
+ * fixed histogram of dB levels, each level then standing for its bucket's centre: an error of at most
+ * half a bucket (0.01 dB for N = 512, under 0.05 dB for N = 8192). Levels at the -160 dB floor and
+ * levels past the top of the histogram keep their exact values.
  */
 class PowerSpectrumAccumulator {
 public:
     /** Frame values kept exactly; past this the levels go into the histogram (16M values, 64 MB). */
     static constexpr std::int64_t exactValueLimit = 16'000'000;
-    /** The histogram's cells over all bins, each a count and a sum (128 MB at most). */
+    /** The histogram's counts over all bins (32 MB at most). */
     static constexpr std::int64_t histogramCellLimit = 8'000'000;
 
     /**
@@ -47,17 +47,13 @@ public:
     std::int64_t receivedSamples() const { return m_received; }
     std::int64_t frameCount() const { return m_frames; }
     bool isExact() const { return m_histogram.empty(); }
-    /** Width in dB of a histogram bucket; 0 while the values are kept exactly. */
+    /** Width in dB of a histogram bucket; 0 while the values are kept exactly. The error is half of it. */
     double bucketWidth() const { return m_bucketWidth; }
 
 private:
-    struct Bucket {
-        double sum = 0.0;
-        std::uint32_t count = 0;
-    };
-
     bool stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
     void addFrame(const float* frame);
+    void countBatch();
     double strongestHalfMean(std::size_t bin, std::int64_t kept, std::vector<float>& scratch) const;
 
     SpectrumTransform m_transform;
@@ -74,8 +70,16 @@ private:
 
     /** Exact store, frame after frame. */
     std::vector<float> m_values;
-    /** Histogram store: bin-major, m_bucketCount buckets per bin from the dB floor up. */
-    std::vector<Bucket> m_histogram;
+    /**
+     * Histogram store: bin-major, m_bucketCount counts per bin. Bucket 0 holds the floor exactly, bucket b
+     * the levels in [floor + (b-1)·width, floor + b·width); the last one also every level above, whose
+     * exact sum is kept per bin in m_overflowSums.
+     */
+    std::vector<std::uint32_t> m_histogram;
+    std::vector<double> m_overflowSums;
+    /** Levels of the last frames, counted a batch at a time and bin after bin. */
+    std::vector<float> m_batch;
+    std::size_t m_batched = 0;
     std::size_t m_bucketCount = 0;
     double m_bucketWidth = 0.0;
 };

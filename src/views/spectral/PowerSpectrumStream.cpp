@@ -26,8 +26,17 @@ bool PowerSpectrumStream::add(const SampleChannels& channels, std::optional<int>
     for (const SampleArray& samples : channels) {
         views.push_back(samples.span());
     }
-    mixForPowerSpectrum(views, channel, static_cast<std::size_t>(std::max<std::int64_t>(0, count)), m_mixed);
-    accumulator().add(m_mixed);
+    const auto length = static_cast<std::size_t>(std::max<std::int64_t>(0, count));
+    const std::optional<std::size_t> alone =
+        channel ? std::optional<std::size_t>(static_cast<std::size_t>(*channel))
+                : (views.size() == 1 ? std::optional<std::size_t>(0) : std::nullopt);
+    if (alone && *alone < views.size() && views[*alone].size() >= length) {
+        // One channel with all its samples: analysed where it lies, without a copy.
+        accumulator().add(views[*alone].first(length));
+    } else {
+        mixForPowerSpectrum(views, channel, length, m_mixed);
+        accumulator().add(m_mixed);
+    }
     return !isCancelled();
 }
 

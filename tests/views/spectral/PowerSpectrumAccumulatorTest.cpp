@@ -54,7 +54,7 @@ TEST(PowerSpectrumAccumulator, PiecesGiveTheSameSpectrumAsTheWholeBlock) {
     }
 }
 
-TEST(PowerSpectrumAccumulator, LongBlocksAreCountedInAFixedHistogramWithinOneBucket) {
+TEST(PowerSpectrumAccumulator, LongBlocksAreCountedInAFixedHistogramWithinHalfABucket) {
     const auto samples = noisyTones(200'000, 5);
     PowerSpectrumRequest request{0, samples, 48000.0, 256, QStringLiteral("hann")};
     const auto exact = computePowerSpectrum(request);
@@ -62,12 +62,13 @@ TEST(PowerSpectrumAccumulator, LongBlocksAreCountedInAFixedHistogramWithinOneBuc
     PowerSpectrumAccumulator histogram(256, u"hann", std::int64_t(samples.size()), 1000);
     ASSERT_FALSE(histogram.isExact());
     EXPECT_GT(histogram.bucketWidth(), 0.0);
-    EXPECT_LE(histogram.bucketWidth(), 0.011);
+    EXPECT_LE(histogram.bucketWidth(), 0.051);
     histogram.add(samples);
     const auto approximate = histogram.result(48000.0);
     ASSERT_EQ(approximate.size(), exact.size());
     for (std::size_t k = 0; k < exact.size(); ++k) {
-        ASSERT_NEAR(approximate[k].decibels, exact[k].decibels, histogram.bucketWidth()) << "bin " << k;
+        ASSERT_NEAR(approximate[k].decibels, exact[k].decibels, histogram.bucketWidth() / 2 + 1e-9)
+            << "bin " << k;
     }
 }
 
