@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools libgl-dev
     libqt6svg6 qt6-qpa-plugins
-    libfftw3-dev nlohmann-json3-dev libicu-dev libsoundtouch-dev
+    libfftw3-dev nlohmann-json3-dev libicu-dev libsoundtouch-dev libsoxr-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth pulseaudio pulseaudio-utils fonts-opendyslexic fonts-dejavu-core sox ffmpeg

@@ -128,6 +128,9 @@ public:
     void setTimeline(TimelinePtr timeline);
     void clearDocument();
 
+    /** Reads a range of a WAV file: how every timeline read reaches file segments. */
+    const FileRangeReader& fileRangeReader() const { return m_readFileRange; }
+
     /** The progressive source over the current timeline; a new value after every change of it. */
     const AudioRangeReader& readAudioRange() const { return m_readAudioRange; }
 

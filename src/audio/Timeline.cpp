@@ -95,7 +95,8 @@ SegmentPtr makeBufferSegment(const SampleChannels& channels, int channelCount, s
             segment->channels.push_back(SampleArray::zeros(count));
         } else {
             const SampleArray& source = std::size_t(k) < channels.size() ? channels[k] : channels.front();
-            segment->channels.push_back(source.copied(0, count));
+            // Arrays never change, so one of the right length is shared rather than copied.
+            segment->channels.push_back(source.size() == count ? source : source.copied(0, count));
         }
     }
     return segment;

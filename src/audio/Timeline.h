@@ -57,7 +57,10 @@ TimelinePtr timelineFromFile(const QString& path, double sampleRate, int channel
 TimelinePtr timelineFromChannels(const SampleChannels& channels, double sampleRate);
 TimelinePtr makeTimeline(double sampleRate, int channelCount, std::vector<SegmentPtr> segments);
 
-/** A buffer segment holding `channelCount` arrays of `length` samples, or nothing when `length` ≤ 0. */
+/**
+ * A buffer segment holding `channelCount` arrays of `length` samples, or nothing when `length` ≤ 0.
+ * Channel k is array k (array 0 when k is missing, zeros without arrays), cut or padded with zeros.
+ */
 SegmentPtr makeBufferSegment(const SampleChannels& channels, int channelCount,
                              std::optional<qint64> length = std::nullopt);
 SegmentPtr makeFileSegment(const QString& path, qint64 startSample, qint64 length, int channelCount);

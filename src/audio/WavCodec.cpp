@@ -5,6 +5,7 @@
 #include "host/WavSampleDecoding.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -69,17 +70,13 @@ Result<DecodedWav> decodeWav(std::span<const std::uint8_t> bytes) {
     return decoded;
 }
 
-Result<QByteArray> encodeWavPcm16(std::span<const std::span<const float>> channels,
+Result<QByteArray> wavPcm16Header(std::uint64_t frames, std::uint64_t channelCount,
                                   std::uint32_t sampleRate) {
-    const std::span<const float> empty;
-    const std::span<const std::span<const float>> list = channels.empty() ? std::span(&empty, 1) : channels;
-    const std::uint64_t channelCount = list.size();
-    const std::uint64_t frames = list.front().size();
     const std::uint64_t dataBytes = frames * channelCount * 2;
     if (dataBytes > std::numeric_limits<std::uint32_t>::max() - 36 || channelCount * 2 > 0xFFFF) {
         return Failure{QStringLiteral("The sequence is too large for a WAV file.")};
     }
-    QByteArray out(static_cast<qsizetype>(44 + dataBytes), Qt::Uninitialized);
+    QByteArray out(44, Qt::Uninitialized);
     char* p = out.data();
     std::memcpy(p, "RIFF", 4);
     putU32(p + 4, static_cast<std::uint32_t>(36 + dataBytes));
@@ -93,13 +90,52 @@ Result<QByteArray> encodeWavPcm16(std::span<const std::span<const float>> channe
     putU16(p + 34, 16);
     std::memcpy(p + 36, "data", 4);
     putU32(p + 40, static_cast<std::uint32_t>(dataBytes));
-    char* sample = p + 44;
-    for (std::uint64_t i = 0; i < frames; ++i) {
-        for (const auto& channel : list) {
-            putU16(sample, static_cast<std::uint16_t>(i < channel.size() ? toPcm16(channel[i]) : 0));
-            sample += 2;
+    return out;
+}
+
+void encodePcm16Frames(std::span<const std::span<const float>> channels, std::uint64_t frames, char* out) {
+    // Frames are converted a block at a time into native 16-bit values and copied out as little-endian
+    // bytes in one go, rather than stored byte by byte.
+    constexpr std::uint64_t blockFrames = 4096;
+    const std::size_t stride = channels.size();
+    std::vector<std::int16_t> block(std::size_t(blockFrames) * stride);
+    for (std::uint64_t start = 0; start < frames; start += blockFrames) {
+        const std::uint64_t n = std::min(blockFrames, frames - start);
+        for (std::size_t k = 0; k < stride; ++k) {
+            const std::span<const float> channel = channels[k];
+            const std::uint64_t available =
+                channel.size() > start ? std::min<std::uint64_t>(n, channel.size() - start) : 0;
+            const float* in = channel.data() + (available > 0 ? start : 0);
+            for (std::uint64_t i = 0; i < available; ++i) {
+                block[i * stride + k] = toPcm16(in[i]);
+            }
+            for (std::uint64_t i = available; i < n; ++i) {
+                block[i * stride + k] = 0;
+            }
+        }
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out, block.data(), n * stride * 2);
+            out += n * stride * 2;
+        } else {
+            for (std::uint64_t i = 0; i < n * stride; ++i) {
+                putU16(out, static_cast<std::uint16_t>(block[i]));
+                out += 2;
+            }
         }
     }
+}
+
+Result<QByteArray> encodeWavPcm16(std::span<const std::span<const float>> channels,
+                                  std::uint32_t sampleRate) {
+    const std::span<const float> empty;
+    const std::span<const std::span<const float>> list = channels.empty() ? std::span(&empty, 1) : channels;
+    const std::uint64_t frames = list.front().size();
+    Result<QByteArray> out = wavPcm16Header(frames, list.size(), sampleRate);
+    if (!out) {
+        return out;
+    }
+    out->resize(static_cast<qsizetype>(44 + frames * list.size() * 2));
+    encodePcm16Frames(list, frames, out->data() + 44);
     return out;
 }
 

@@ -21,6 +21,8 @@ int runInfo(Arguments arguments);
 int runRange(Arguments arguments);
 int runSpectrum(Arguments arguments);
 int runSpectrogram(Arguments arguments);
+int runTable(Arguments arguments);
+int runFilter(Arguments arguments);
 
 inline constexpr const char* bridgeUsage = "[--dialog PATH | --cancel-dialog]... COMMAND [JSON-ARGUMENTS]";
 int runBridge(Arguments arguments);

@@ -17,6 +17,14 @@ constexpr std::array subcommands = {
                "FILE -o OUT.png [--width W --height H --fft N --overlap O --window KIND --palette KEY "
                "--threshold DB --contrast C --start S --end S --channel C]",
                runSpectrogram},
+    Subcommand{"table",
+               "IN.csv [--separator SEP] [--quote double|single] [--no-header] [--sort COLUMN:asc|desc]... "
+               "[--filter COLUMN=VALUE]... [-o OUT.csv]",
+               runTable},
+    Subcommand{"filter",
+               "IN.wav -o OUT.wav --kind lowpass|highpass --family butterworth|elliptic --order 2|4|6|8 "
+               "--cutoff HZ [--start S --end S --channel C]",
+               runFilter},
     Subcommand{"bridge", bridgeUsage, runBridge},
 };
 

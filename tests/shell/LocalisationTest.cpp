@@ -49,8 +49,9 @@ QStringList keysUsedIn(const QString& source) {
 TEST(Dictionaries, HoldTheSameKeysInTheSameOrder) {
     const auto english = sourceDictionary("en");
     const auto french = sourceDictionary("fr");
-    // The 381 interface texts plus the welcome screen's button that opens the example recording.
-    ASSERT_EQ(english.size(), 382u);
+    // The 381 interface texts, the welcome screen's button that opens the example recording, and the
+    // table's two notices about a file read and saved in Windows-1252.
+    ASSERT_EQ(english.size(), 384u);
     ASSERT_EQ(french.size(), english.size());
     auto e = english.begin();
     auto f = french.begin();

@@ -141,8 +141,51 @@ GraphPoint ViewState::pointAt(const GraphPointer& pointer) const {
     return point;
 }
 
+void ViewState::setPlayhead(double time, bool shown) {
+    if (time == m_currentTime && shown == m_playheadShown) {
+        return;
+    }
+    m_currentTime = time;
+    m_playheadShown = shown;
+    emit playbackDisplayChanged();
+}
+
+void ViewState::setHeterodyne(std::optional<double> frequency) {
+    if (frequency == m_heterodyne) {
+        return;
+    }
+    m_heterodyne = frequency;
+    if (!frequency) {
+        m_heterodyneDragging = false;
+    }
+    emit playbackDisplayChanged();
+}
+
+void ViewState::goToSequenceBoundary(bool end) {
+    const double time = end ? m_totalDuration : 0.0;
+    emit seekRequested(time);
+    dispatch(selection_action::SetMarker{time});
+    if (m_selection.temporalSelection) {
+        dispatch(selection_action::SetRange{std::nullopt});
+    }
+    setViewStart(end ? std::max(0.0, m_totalDuration - m_viewport.duration) : 0.0);
+}
+
+bool ViewState::wheel(const GraphPointer& pointer, bool up, bool shift) {
+    if (!m_heterodyne || pointer.graph != GraphKind::Spectrogram) {
+        return false;
+    }
+    emit heterodyneWheeled(up, shift, m_viewport.frequencyMax);
+    return true;
+}
+
 void ViewState::pointerDown(const GraphPointer& pointer) {
     const GraphPoint point = pointAt(pointer);
+    if (m_heterodyne && pointer.graph == GraphKind::Spectrogram) {
+        m_heterodyneDragging = true;
+        emit heterodyneTuned(point.frequency.value_or(0.0));
+        return;
+    }
     InteractionState next = m_interaction;
     if (next.mode == PointerMode::Measure) {
         clearSelectionAndMarker();
@@ -213,6 +256,12 @@ void ViewState::pointerMove(const GraphPointer& pointer) {
     next.hoverPoint = point;
     next.selectionTooltip = SelectionTooltip{pointer.windowPosition, point};
     setInteraction(next);
+    if (m_heterodyne && pointer.graph == GraphKind::Spectrogram) {
+        if (m_heterodyneDragging) {
+            emit heterodyneTuned(point.frequency.value_or(0.0));
+        }
+        return;
+    }
     if (m_interaction.drag && sameGraph(*m_interaction.drag, pointer)) {
         DragState pending = *m_interaction.drag;
         pending.currentX = pointer.position.x();
@@ -241,6 +290,10 @@ void ViewState::commitPendingDrag() {
 }
 
 void ViewState::pointerUp(const GraphPointer& pointer) {
+    if (m_heterodyne && pointer.graph == GraphKind::Spectrogram) {
+        m_heterodyneDragging = false;
+        return;
+    }
     if (!m_interaction.drag || !sameGraph(*m_interaction.drag, pointer)) {
         return;
     }
@@ -294,6 +347,9 @@ void ViewState::click(const GraphPointer& pointer) {
         m_suppressClick = false;
         return;
     }
+    if (m_heterodyne && pointer.graph == GraphKind::Spectrogram) {
+        return; // the spectrogram tunes while the heterodyne listens: no seek, no marker
+    }
     const GraphPoint point = pointAt(pointer);
     if (m_interaction.mode == PointerMode::Navigate) {
         dispatch(selection_action::SetChannel{pointer.channel});
@@ -316,7 +372,10 @@ void ViewState::click(const GraphPointer& pointer) {
     setInteraction(next);
 }
 
-void ViewState::pointerLeave(GraphKind) {
+void ViewState::pointerLeave(GraphKind graph) {
+    if (graph == GraphKind::Spectrogram) {
+        m_heterodyneDragging = false;
+    }
     InteractionState next = m_interaction;
     next.selectionTooltip.reset();
     setInteraction(next);

@@ -49,8 +49,16 @@ public:
     void setSequence(double totalDuration, double sampleRate);
     /** S: file time / S and file frequency × S are what the user reads. */
     void setInterpretationFactor(double factor);
-    /** The playback position, the zoom anchor. */
-    void setCurrentTime(double time) { m_currentTime = time; }
+    /** The playback position (the zoom anchor) and whether the graphs show it as the playhead. */
+    void setPlayhead(double time, bool shown);
+    double playheadTime() const { return m_currentTime; }
+    bool playheadShown() const { return m_playheadShown; }
+    /**
+     * The beat frequency (real Hz) while heterodyne listening is on, else none. While it is on, the
+     * pointer and the wheel tune it on the spectrograms instead of selecting.
+     */
+    void setHeterodyne(std::optional<double> frequency);
+    std::optional<double> heterodyneFrequency() const { return m_heterodyne; }
     double totalDuration() const { return m_totalDuration; }
     double sampleRate() const { return m_sampleRate; }
     double interpretationFactor() const { return m_factor; }
@@ -64,6 +72,8 @@ public:
     void shiftViewport(int direction);
     void setViewStart(double start);
     void zoomTemporalSelection();
+    /** Go to start or end: playback moves there, the marker too, the selection goes, the view follows. */
+    void goToSequenceBoundary(bool end);
     void selectMode(PointerMode mode);
     void setShownGraphs(bool spectrogram, bool waveform);
     /** Clears the selection, the marker and the measurement (opening a file, the context menu). */
@@ -81,6 +91,8 @@ public:
     void click(const GraphPointer& pointer);
     void pointerLeave(GraphKind graph);
     void requestContextMenu(const GraphPointer& pointer);
+    /** A wheel notch over a graph; answers whether it was used (tuning the heterodyne). */
+    bool wheel(const GraphPointer& pointer, bool up, bool shift);
     void closeContextMenu();
 
     /** The selection handle under `pointer`, if any: a boundary of a selection that covers the lane. */
@@ -92,6 +104,12 @@ signals:
     void interactionChanged();
     /** Playback should move to `time` (a click in navigate mode). */
     void seekRequested(double time);
+    /** The playhead or the heterodyne display changed. */
+    void playbackDisplayChanged();
+    /** Heterodyne tuning by pointer: the file frequency under it. */
+    void heterodyneTuned(double fileFrequency);
+    /** Heterodyne tuning by wheel, with the view's top file frequency as the limit. */
+    void heterodyneWheeled(bool up, bool shift, double viewFrequencyMax);
 
 private:
     void commitPendingDrag();
@@ -108,6 +126,9 @@ private:
     double m_factor = 1.0;
     double m_currentTime = 0.0;
     bool m_suppressClick = false;
+    bool m_playheadShown = false;
+    std::optional<double> m_heterodyne;
+    bool m_heterodyneDragging = false;
     std::optional<DragState> m_pendingDrag;
     bool m_frameScheduled = false;
 };

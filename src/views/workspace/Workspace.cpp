@@ -10,18 +10,46 @@
 
 namespace kolibra {
 
-Workspace::Workspace(SettingsModel& settings, AudioFileAccess& files, QObject* parent)
+Workspace::Workspace(SettingsModel& settings, AudioFileAccess& files, QObject* parent,
+                     std::unique_ptr<AudioOutput> output)
     : QObject(parent), m_settings(settings), m_view(this), m_loader(files, *this, this),
       m_windowLoader(*this, this), m_spectrogram(spectrogramComputer(m_engine), m_engine.workerCount(), this),
       m_document([files = &files](const QString& path, qint64 start,
                                   qint64 count) { return files->readFileRange(path, start, count); },
-                 this) {
+                 this),
+      m_audioOutput(output ? std::move(output) : std::make_unique<SinkAudioOutput>()),
+      m_playback(*m_audioOutput, this), m_editor(m_document, *this, this) {
+    m_playheadClock.setTimerType(Qt::PreciseTimer);
+    m_playheadClock.setInterval(ViewState::frameIntervalMs);
+    connect(&m_playheadClock, &QTimer::timeout, &m_playback, &PlaybackController::followPlayhead);
+    connect(&m_playback, &PlaybackController::changed, this, &Workspace::showPlayback);
+    connect(&m_document, &AudioDocument::changed, this, &Workspace::updatePlayback);
+    connect(&m_settings, &SettingsModel::changed, this, &Workspace::updatePlayback);
+    connect(&m_view, &ViewState::selectionChanged, this, [this] {
+        const auto& selection = m_view.selection().temporalSelection;
+        m_playback.setSelection(selection ? std::optional<PlaybackSpan>({selection->start, selection->end})
+                                          : std::nullopt);
+    });
+    connect(&m_view, &ViewState::seekRequested, &m_playback, &PlaybackController::seek);
+    connect(&m_view, &ViewState::heterodyneTuned, &m_playback, &PlaybackController::tuneHeterodyneAt);
+    connect(&m_view, &ViewState::heterodyneWheeled, &m_playback,
+            &PlaybackController::tuneHeterodyneWithWheel);
     connect(&m_loader, &SequenceLoader::loadingChanged, this, &Workspace::refreshBusy);
     connect(&m_spectrogram, &ProgressiveSpectrogram::spectrogramsChanged, this, &Workspace::refreshBusy);
     connect(&m_view, &ViewState::interactionChanged, this, &Workspace::refreshBusy);
     connect(&m_settings, &SettingsModel::changed, this, [this] {
         m_view.setInterpretationFactor(interpretationFactor());
         emit changed();
+    });
+    connect(&m_editor, &AudioEditor::audioEdited, this, [this] {
+        // An edit may change the length; the view keeps its place and span.
+        m_view.setSequence(m_document.state().duration, m_document.state().sampleRate);
+        emit changed();
+    });
+    connect(&m_document, &AudioDocument::changed, this, [this](const QString& type) {
+        if (type == u"set-clipboard") {
+            emit changed(); // Paste becomes available
+        }
     });
     const FrequencyBand band = m_settings.initialFrequencyBounds();
     m_view.dispatch(viewport_action::SetFrequencies{band.min, band.max});
@@ -44,6 +72,13 @@ void Workspace::bindOperations(ActionDispatcher& dispatcher) {
     dispatcher.bind(ZoomOut, onSequence([this] { m_view.zoom(ViewState::zoomOutFactor); }));
     dispatcher.bind(ZoomSequence, onSequence([this] { m_view.zoomSequence(); }));
     dispatcher.bind(ResetZoom, onSequence([this] { m_view.resetView(); }));
+    dispatcher.bind(FitView, onSequence([this] { m_view.resetView(); }));
+    dispatcher.bind(ZoomSelection, [this] { m_view.zoomTemporalSelection(); });
+    dispatcher.bind(ClearSelection, [this] { m_view.clearMarks(); });
+    dispatcher.bind(ToggleLeftChannel,
+                    [this] { m_settings.setShowLeftChannel(!m_settings.applied().showLeftChannel); });
+    dispatcher.bind(ToggleRightChannel,
+                    [this] { m_settings.setShowRightChannel(!m_settings.applied().showRightChannel); });
     dispatcher.bind(SelectCursor, onSequence([this] { m_view.selectMode(PointerMode::Navigate); }));
     dispatcher.bind(MeasureCursor, onSequence([this] { m_view.selectMode(PointerMode::Measure); }));
     dispatcher.bind(RightChannelOnly, [this] { showChannels(false, true); });
@@ -52,6 +87,30 @@ void Workspace::bindOperations(ActionDispatcher& dispatcher) {
     dispatcher.bind(SpectrogramOnly, [this] { m_view.setShownGraphs(true, false); });
     dispatcher.bind(WaveformOnly, [this] { m_view.setShownGraphs(false, true); });
     dispatcher.bind(BothGraphs, [this] { m_view.setShownGraphs(true, true); });
+    dispatcher.bind(PlayPause, [this] { m_playback.togglePlayback(); });
+    dispatcher.bind(Stop, [this] { m_playback.stopPlayback(); });
+    dispatcher.bind(ToolbarStop, [this] { m_playback.stopPlayback(); });
+    dispatcher.bind(PlaySelection, [this] { m_playback.playSelection(); });
+    dispatcher.bind(GoToStart, onSequence([this] { m_view.goToSequenceBoundary(false); }));
+    dispatcher.bind(GoToEnd, onSequence([this] { m_view.goToSequenceBoundary(true); }));
+    dispatcher.bind(Heterodyne, [this] { m_playback.toggleHeterodyne(); });
+    const std::pair<ActionId, double> rates[] = {{Rate10th, 0.1}, {RateQuarter, 0.25}, {RateHalf, 0.5},
+                                                 {Rate1, 1.0},    {Rate2, 2.0},        {Rate4, 4.0},
+                                                 {Rate10, 10.0}};
+    for (const auto& [id, rate] : rates) {
+        dispatcher.bind(id, [this, rate] { m_playback.setPlaybackRate(rate); });
+    }
+    // Playing, the marker, the rate and the heterodyne enable and check menu entries.
+    connect(&m_playback, &PlaybackController::changed, &dispatcher, &ActionDispatcher::refresh);
+    dispatcher.bind(Undo, [this] { m_editor.undoLastEdit(); });
+    dispatcher.bind(Cut, [this] { m_editor.cutSelection(); });
+    dispatcher.bind(Copy, [this] { m_editor.copySelection(); });
+    dispatcher.bind(Paste, [this] { m_editor.pasteClipboard(); });
+    dispatcher.bind(SelectSequence, [this] { m_editor.selectEntireSequence(); });
+    dispatcher.bind(DeleteSelection, [this] { m_editor.deleteSelection(); });
+    dispatcher.bind(Silence, [this] { m_editor.silenceSelection(); });
+    dispatcher.bind(Volume, [this] { m_editor.openPopup(EditPopup::Volume); });
+    dispatcher.bind(Filters, [this] { m_editor.openPopup(EditPopup::Filters); });
 }
 
 void Workspace::attachPowerSpectrum(EventBus& bus, KvStore& store, PowerWindowHost& window,
@@ -90,6 +149,10 @@ DerivedState Workspace::derivedState() const {
                         v.frequencyMax >= doc.sampleRate / 2;
     state.powerSpectrumOpen = m_power && m_power->isOpen();
     state.language = s.language;
+    state.playing = m_playback.isPlaying();
+    state.playbackMarkerShown = m_playback.showPlaybackMarker();
+    state.heterodyne = m_playback.heterodyneEnabled();
+    state.playbackRate = m_playback.playbackRate();
     return state;
 }
 
@@ -144,10 +207,42 @@ QString Workspace::currentTimelineId() const {
     return timeline ? timeline->id : QString();
 }
 
-// In-memory playback comes with the player; until then there is nothing to pause or hand over.
-void Workspace::pausePlayback() {}
+void Workspace::pausePlayback() {
+    m_playback.pausePlayback();
+}
 
-void Workspace::installAudioPlayback(const SampleChannels&, double) {}
+void Workspace::installAudioPlayback(const SampleChannels& channels, double sampleRate) {
+    m_playback.installAudioPlayback(channels, sampleRate);
+}
+
+void Workspace::updatePlayback() {
+    const AudioDocumentState& doc = m_document.state();
+    const AppliedSettings& s = m_settings.applied();
+    PlaybackInputs inputs;
+    inputs.activePath = activePath();
+    inputs.sourceKey = currentTimelineId();
+    inputs.readAudioRange = doc.timeline ? m_document.readAudioRange() : AudioRangeReader();
+    inputs.channels = doc.channels;
+    inputs.duration = doc.duration;
+    inputs.sampleRate = doc.sampleRate;
+    inputs.metadata = doc.wavMetadata;
+    inputs.applyTimeExpansionToPlayback = s.applyTimeExpansionToPlayback;
+    inputs.timeExpansionFactor = s.timeExpansionFactor;
+    inputs.soundFormatSampleRate = s.soundFormatSampleRate;
+    m_playback.update(inputs);
+}
+
+void Workspace::showPlayback() {
+    m_view.setPlayhead(m_playback.currentTime(), m_playback.showPlaybackMarker());
+    m_view.setHeterodyne(m_playback.heterodyneEnabled()
+                             ? std::optional<double>(m_playback.heterodyneFrequency())
+                             : std::nullopt);
+    if (m_playback.isPlaying() && !m_playheadClock.isActive()) {
+        m_playheadClock.start();
+    } else if (!m_playback.isPlaying()) {
+        m_playheadClock.stop();
+    }
+}
 
 void Workspace::installSequence(const SequenceStart& sequence) {
     m_document.clearDocument();
@@ -162,6 +257,8 @@ void Workspace::installSequence(const SequenceStart& sequence) {
     m_view.setSequence(sequence.duration, sequence.sampleRate);
     m_view.setInterpretationFactor(interpretationFactor());
     m_view.clearMarks();
+    m_playback.setCurrentTime(0.0);
+    m_playback.setShowPlaybackMarker(false);
     m_view.dispatch(viewport_action::ResetSequence{sequence.viewDuration, sequence.sampleRate});
     emit changed();
 }
@@ -185,6 +282,51 @@ void Workspace::completeSequence(const SampleChannels& channels, const WavMetada
 void Workspace::showError(const QString& key) {
     emit errorShown(key);
 }
+
+// What edits read and change besides the document.
+
+EditMarks Workspace::editMarks() const {
+    const SelectionState& s = m_view.selection();
+    EditMarks marks;
+    if (s.temporalSelection) {
+        marks.selection =
+            EditSelection{s.temporalSelection->start, s.temporalSelection->end, s.temporalSelection->channel};
+    }
+    marks.marker = s.selectionMarker;
+    marks.selectionChannel = s.selectionChannel;
+    return marks;
+}
+
+void Workspace::selectRange(const EditSelection& selection) {
+    TemporalSelection range;
+    range.start = selection.start;
+    range.end = selection.end;
+    range.channel = selection.channel;
+    m_view.dispatch(selection_action::SetRange{range});
+    m_view.dispatch(selection_action::SetMarker{std::nullopt});
+}
+
+void Workspace::clearSelection() {
+    m_view.dispatch(selection_action::SetRange{std::nullopt});
+    m_view.dispatch(selection_action::SetMarker{std::nullopt});
+}
+
+void Workspace::fitDuration(double totalDuration, double sampleRate) {
+    m_view.setSequence(totalDuration, sampleRate);
+    m_view.dispatch(viewport_action::FitDuration{totalDuration, sampleRate});
+}
+
+void Workspace::clearTileCache() {
+    m_spectrogram.clearTileCache();
+}
+
+// Until the player exists there is no playhead to hide; the zoom anchor goes back to the start.
+void Workspace::rewindPlayback() {
+    m_playback.setCurrentTime(0);
+}
+
+// The menu bar closes its menus itself when one of their entries runs.
+void Workspace::closeMenus() {}
 
 // Work that follows the view.
 

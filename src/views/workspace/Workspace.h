@@ -1,9 +1,13 @@
 #pragma once
 
 #include "audio/AudioDocument.h"
+#include "audio/AudioEditor.h"
 #include "audio/AudioWindowLoader.h"
+#include "audio/EditTarget.h"
 #include "audio/LoadTarget.h"
+#include "audio/PlaybackController.h"
 #include "audio/SequenceLoader.h"
+#include "audio/SinkAudioOutput.h"
 #include "shell/Actions.h"
 #include "views/navigation/Lanes.h"
 #include "views/navigation/ViewState.h"
@@ -11,6 +15,7 @@
 #include "views/tiles/ProgressiveSpectrogram.h"
 
 #include <QObject>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -25,15 +30,17 @@ class PowerWindowHost;
 class SettingsModel;
 
 /**
- * The open sequence and everything that works on it: the audio document, its opening and loading, the
- * view state, the spectrogram runs. It holds no widget: the window draws from it and forwards gestures
- * and commands to it, and tests drive it headless.
+ * The open sequence and everything that works on it: the audio document, its opening and loading, its
+ * edits, the view state, the spectrogram runs. It holds no widget: the window draws from it and forwards
+ * gestures and commands to it, and tests drive it headless.
  */
-class Workspace : public QObject, public LoadTarget {
+class Workspace : public QObject, public LoadTarget, public EditTarget {
     Q_OBJECT
 
 public:
-    Workspace(SettingsModel& settings, AudioFileAccess& files, QObject* parent = nullptr);
+    /** Plays through `output`, the default audio device when none is given. */
+    Workspace(SettingsModel& settings, AudioFileAccess& files, QObject* parent = nullptr,
+              std::unique_ptr<AudioOutput> output = nullptr);
     ~Workspace() override;
 
     /** Binds the commands that act on the open sequence and its view. */
@@ -51,11 +58,15 @@ public:
     bool openDroppedPaths(const QStringList& paths);
 
     const AudioDocument& document() const { return m_document; }
+    AudioEditor& editing() { return m_editor; }
+    const AudioEditor& editing() const { return m_editor; }
     ViewState& view() { return m_view; }
     const ViewState& view() const { return m_view; }
     SettingsModel& settings() { return m_settings; }
     const SettingsModel& settings() const { return m_settings; }
     SequenceLoader& loader() { return m_loader; }
+    PlaybackController& playback() { return m_playback; }
+    const PlaybackController& playback() const { return m_playback; }
     const ProgressiveSpectrogram& spectrogram() const { return m_spectrogram; }
 
     /** A file or a blank sequence is open. */
@@ -83,6 +94,15 @@ public:
     void completeSequence(const SampleChannels& channels, const WavMetadata& metadata) override;
     void showError(const QString& key) override;
 
+    // EditTarget
+    EditMarks editMarks() const override;
+    void selectRange(const EditSelection& selection) override;
+    void clearSelection() override;
+    void fitDuration(double totalDuration, double sampleRate) override;
+    void clearTileCache() override;
+    void rewindPlayback() override;
+    void closeMenus() override;
+
 signals:
     /** The sequence, its audio or the settings changed: what is drawn from them is out of date. */
     void changed();
@@ -92,6 +112,10 @@ signals:
 
 private:
     void showChannels(bool left, bool right);
+    /** Hands the document and the settings to playback, after any change of either. */
+    void updatePlayback();
+    /** Publishes the playhead and the heterodyne to the view; the frame clock runs while playing. */
+    void showPlayback();
     void refreshBusy();
     /** Runs `operation` only while a sequence is open: the view commands have nothing to act on otherwise. */
     template <typename Operation> auto onSequence(Operation operation);
@@ -104,6 +128,11 @@ private:
     ProgressiveSpectrogram m_spectrogram;
     AudioDocument m_document;
     std::unique_ptr<PowerSpectrumLink> m_power;
+    std::unique_ptr<AudioOutput> m_audioOutput;
+    /** Display frames while playing: the playhead follows what is heard. */
+    QTimer m_playheadClock;
+    PlaybackController m_playback;
+    AudioEditor m_editor;
     bool m_waitingForFirstTile = false;
     bool m_busy = false;
 };

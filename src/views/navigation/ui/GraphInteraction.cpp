@@ -1,8 +1,10 @@
 #include "views/navigation/ui/GraphInteraction.h"
 
+#include "audio/HeterodyneTuning.h"
+#include "views/navigation/DisplayFormat.h"
 #include "views/navigation/MeasurementReadout.h"
-#include "views/render/OverlayGeometry.h"
 #include "views/navigation/ViewState.h"
+#include "views/render/OverlayGeometry.h"
 #include "views/render/ui/GraphPanel.h"
 
 #include <QContextMenuEvent>
@@ -18,6 +20,10 @@ namespace {
 
 const QColor markerColour("#197ca0");
 const QColor crossColour("#d92d20");
+const QColor playheadColour("#d92d20");
+const QColor heterodyneColour("#e17821");
+const QColor heterodyneTextColour("#8b430c");
+const QColor heterodyneLabelColour("#fff5e8");
 constexpr double crossSize = 23.0;
 constexpr double handleWidth = 4.0;
 
@@ -35,6 +41,7 @@ GraphInteraction::GraphInteraction(ViewState& view, QObject* parent) : QObject(p
     connect(&m_view, &ViewState::viewportChanged, this, &GraphInteraction::repaintAll);
     connect(&m_view, &ViewState::selectionChanged, this, &GraphInteraction::repaintAll);
     connect(&m_view, &ViewState::interactionChanged, this, &GraphInteraction::repaintAll);
+    connect(&m_view, &ViewState::playbackDisplayChanged, this, &GraphInteraction::repaintAll);
 }
 
 void GraphInteraction::attach(GraphPanel* panel, GraphKind kind, int channel) {
@@ -143,10 +150,17 @@ bool GraphInteraction::eventFilter(QObject* watched, QEvent* event) {
         }
         return true; // the platform's menu is suppressed on the graphs
     }
-    case QEvent::Wheel:
+    case QEvent::Wheel: {
         // Without heterodyne listening the wheel does nothing on the graphs, and never scrolls the page.
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const int delta = wheel->angleDelta().y();
+        if (delta != 0 || wheel->angleDelta().x() == 0) {
+            m_view.wheel(pointerFor(*graph, wheel->position()), delta > 0,
+                         wheel->modifiers().testFlag(Qt::ShiftModifier));
+        }
         event->accept();
         return true;
+    }
     default:
         return QObject::eventFilter(watched, event);
     }
@@ -171,7 +185,7 @@ void GraphInteraction::paintOverlays(const Attached& graph, QPainter& painter, c
         // White combined by difference: the box inverts what lies below, readable on any palette.
         const QRectF rect = toBox(fraction->intersected(QRectF(0, 0, 1, 1)));
         painter.setCompositionMode(QPainter::CompositionMode_Difference);
-        painter.fillRect(rect, QColor(255, 255, 255, 90));
+        painter.fillRect(rect, Qt::white);
         painter.setPen(QPen(Qt::white, 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
@@ -193,6 +207,30 @@ void GraphInteraction::paintOverlays(const Attached& graph, QPainter& painter, c
     if (const auto x = markerFraction(in)) {
         const double px = std::floor(box.left() + *x * box.width());
         painter.fillRect(QRectF(px, box.top(), 1, box.height()), markerColour);
+    }
+    if (m_view.playheadShown()) {
+        if (const auto x = timeFraction(in.viewport, m_view.playheadTime())) {
+            const double px = std::floor(box.left() + *x * box.width());
+            painter.fillRect(QRectF(px - 1, box.top(), 3, box.height()), QColor(217, 45, 32, 60));
+            painter.fillRect(QRectF(px, box.top(), 1, box.height()), playheadColour);
+        }
+    }
+    if (const auto beat = m_view.heterodyneFrequency(); beat && graph.kind == GraphKind::Spectrogram) {
+        const double factor = m_view.interpretationFactor();
+        const double top = box.top() + heterodyneMarkerTopPercent(*beat, factor, in.viewport.frequencyMin,
+                                                                  in.viewport.frequencyMax) /
+                                           100.0 * box.height();
+        painter.fillRect(QRectF(box.left(), top, box.width(), 2), heterodyneColour);
+        const QString label = displayFrequency(*beat / factor, factor);
+        QFont font = tooltipFont(true);
+        font.setPixelSize(9);
+        const QFontMetricsF metrics(font);
+        const QRectF tag(box.right() - metrics.horizontalAdvance(label) - 10, top - metrics.height() - 2,
+                         metrics.horizontalAdvance(label) + 8, metrics.height() + 2);
+        painter.fillRect(tag, heterodyneLabelColour);
+        painter.setFont(font);
+        painter.setPen(heterodyneTextColour);
+        painter.drawText(tag, Qt::AlignCenter, label);
     }
     if (const auto cross = measurementCrossFraction(in)) {
         const QPointF centre(box.left() + cross->x() * box.width(), box.top() + cross->y() * box.height());

@@ -28,11 +28,7 @@ MeasurementBar::MeasurementBar(ViewState& view, const Translator& translator, QW
     connect(&m_view, &ViewState::viewportChanged, this, &MeasurementBar::refresh);
     connect(&m_view, &ViewState::selectionChanged, this, &MeasurementBar::refresh);
     connect(&m_view, &ViewState::interactionChanged, this, &MeasurementBar::refresh);
-    refresh();
-}
-
-void MeasurementBar::setCurrentTime(double time) {
-    m_currentTime = time;
+    connect(&m_view, &ViewState::playbackDisplayChanged, this, &MeasurementBar::refresh);
     refresh();
 }
 
@@ -42,7 +38,8 @@ QString MeasurementBar::text() const {
 
 void MeasurementBar::refresh() {
     ReadoutInputs in;
-    in.currentTime = m_currentTime;
+    in.currentTime = m_view.playheadTime();
+    in.heterodyneFrequency = m_view.heterodyneFrequency();
     in.totalDuration = m_view.totalDuration();
     in.factor = m_view.interpretationFactor();
     in.selection = m_view.selection();

@@ -18,7 +18,6 @@ class MeasurementBar : public QWidget {
 public:
     MeasurementBar(ViewState& view, const Translator& translator, QWidget* parent = nullptr);
 
-    void setCurrentTime(double time);
     /** The readouts as shown, for tests and accessibility. */
     QString text() const;
 
@@ -27,7 +26,6 @@ private:
 
     ViewState& m_view;
     const Translator& m_translator;
-    double m_currentTime = 0.0;
     QLabel* m_label;
     QPushButton* m_clear;
 };

@@ -1,11 +1,13 @@
 #include "views/workspace/ui/MainWindow.h"
 
+#include "audio/ui/EditDialog.h"
 #include "shell/CrossWindowEvents.h"
 #include "shell/EventBus.h"
 #include "shell/SettingsModel.h"
 #include "shell/SettingsRules.h"
 #include "shell/ui/ColorSchemeWatcher.h"
 #include "shell/ui/DocumentationWindow.h"
+#include "shell/ui/ShortcutListDialog.h"
 #include "shell/ui/StatusNotice.h"
 #include "shell/ui/WelcomeScreen.h"
 #include "shell/ui/WindowRegistry.h"
@@ -18,7 +20,7 @@ MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, QWidget*
     : MainWindowFrame(parent), m_translator(settings.applied().language),
       m_colorScheme(new ColorSchemeWatcher(this)), m_workspace(settings, files, this),
       m_actions([this] { return m_workspace.derivedState(); }, this),
-      m_workspaceView(new WorkspaceView(m_workspace, m_translator)) {
+      m_workspaceView(new WorkspaceView(m_workspace, m_actions, m_translator)) {
     setWorkspace(m_workspaceView);
     m_workspace.bindOperations(m_actions);
     bindWindowOperations();
@@ -43,6 +45,7 @@ MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, QWidget*
         statusNotice().setLoading(busy, m_translator.t(u"status.loadingWav"));
         emit busyChanged(busy);
     });
+    connect(&m_workspace.editing(), &AudioEditor::stateChanged, this, &MainWindow::showEditDialog);
     connect(&settings, &SettingsModel::changed, this, &MainWindow::applyTheme);
     connect(m_colorScheme, &ColorSchemeWatcher::prefersDarkChanged, this, &MainWindow::applyTheme);
     applyTheme();
@@ -51,6 +54,8 @@ MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, QWidget*
 
 void MainWindow::bindWindowOperations() {
     m_actions.bind(ActionId::Quit, [this] { close(); });
+    m_actions.bind(ActionId::ShortcutList,
+                   [this] { new ShortcutListDialog(this, m_translator.language(), m_dark); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -99,15 +104,34 @@ void MainWindow::openDroppedPaths(const QStringList& paths) {
     }
 }
 
+bool MainWindow::darkTheme() const {
+    return isDarkTheme(m_workspace.settings().applied().theme, m_colorScheme->prefersDark());
+}
+
 void MainWindow::applyTheme() {
-    const bool dark = isDarkTheme(m_workspace.settings().applied().theme, m_colorScheme->prefersDark());
-    MainWindowFrame::applyTheme(dark);
-    m_workspaceView->setDarkTheme(dark);
+    m_dark = isDarkTheme(m_workspace.settings().applied().theme, m_colorScheme->prefersDark());
+    MainWindowFrame::applyTheme(m_dark);
+    m_workspaceView->setDarkTheme(m_dark);
 }
 
 void MainWindow::showSequenceState() {
     showWorkspace(m_workspace.hasSequence());
     m_actions.refresh();
+}
+
+} // namespace kolibra
+
+namespace kolibra {
+
+void MainWindow::showEditDialog() {
+    const std::optional<EditPopup> popup = m_workspace.editing().state().editPopup;
+    // A dialog that is closing hides at once and goes later; a new one does not wait for it.
+    if (!popup || (m_editDialog && m_editDialog->isVisible() && m_editDialog->kind() == *popup)) {
+        return;
+    }
+    m_editDialog =
+        new EditDialog(m_workspace.editing(), *popup, m_translator, m_workspace.document().state().sampleRate,
+                       darkTheme() ? EditDialog::Theme::Dark : EditDialog::Theme::Light, this);
 }
 
 } // namespace kolibra

@@ -5,12 +5,14 @@
 #include "shell/ui/MainWindowFrame.h"
 #include "views/workspace/Workspace.h"
 
+#include <QPointer>
 #include <memory>
 
 namespace kolibra {
 
 class AudioFileAccess;
 class ColorSchemeWatcher;
+class EditDialog;
 class EventBus;
 class KvStore;
 class PowerWindowOpener;
@@ -62,6 +64,9 @@ private:
     void bindWindowOperations();
     void applyTheme();
     void showSequenceState();
+    /** Opens the volume or filter dialog when the editor names one. */
+    void showEditDialog();
+    bool darkTheme() const;
 
     Translator m_translator;
     ColorSchemeWatcher* m_colorScheme;
@@ -69,6 +74,8 @@ private:
     ActionDispatcher m_actions;
     WorkspaceView* m_workspaceView;
     QString m_examplePath;
+    bool m_dark = false;
+    QPointer<EditDialog> m_editDialog;
     WindowRegistry* m_windows = nullptr;
     std::unique_ptr<PowerWindowOpener> m_powerWindow;
 };

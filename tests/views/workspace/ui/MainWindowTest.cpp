@@ -1,6 +1,7 @@
 #include "views/workspace/ui/MainWindow.h"
 
 #include "audio/FakeAudioFiles.h"
+#include "audio/ui/EditDialog.h"
 #include "host/HostRecords.h"
 #include "shell/KvStore.h"
 #include "shell/MemoryKvBackend.h"
@@ -11,8 +12,10 @@
 
 #include <QAction>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -186,6 +189,46 @@ TEST_F(MainWindowTest, GraphsMenuAndKeysChooseTheGraphsAndChannels) {
     EXPECT_TRUE(settings.applied().showLeftChannel);
     EXPECT_FALSE(settings.applied().showRightChannel);
     ASSERT_TRUE(settle([&] { return window.graphArea().laneCount() == 1; }, 5000));
+}
+
+TEST_F(MainWindowTest, EditKeysAndMenuChangeTheSequence) {
+    openRecording();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto editAction = [this](const char* label) -> QAction* {
+        for (QAction* action : window.findChild<QMenu*>(QStringLiteral("editMenu"))->actions()) {
+            if (action->text().startsWith(QString::fromUtf8(label))) {
+                return action;
+            }
+        }
+        return nullptr;
+    };
+    const auto fileInfo = [this] { return window.findChild<QLabel*>(QStringLiteral("fileInfo"))->text(); };
+    ASSERT_NE(editAction("Adjust volume"), nullptr);
+    EXPECT_FALSE(editAction("Adjust volume")->isEnabled());
+    EXPECT_FALSE(editAction("Undo")->isEnabled());
+
+    window.view().dispatch(selection_action::SetRange{TemporalSelection{0.25, 0.5, 0, {}, {}}});
+    EXPECT_TRUE(editAction("Adjust volume")->isEnabled());
+    QTest::keyClick(&window, Qt::Key_Delete);
+    ASSERT_TRUE(settle([&] { return window.document().state().duration == 0.75; }, 5000));
+    ASSERT_TRUE(settle([&] { return fileInfo().startsWith(QStringLiteral("bat.wav *")); }, 5000))
+        << fileInfo().toStdString();
+    EXPECT_FALSE(window.view().selection().temporalSelection);
+    EXPECT_TRUE(editAction("Undo")->isEnabled());
+
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(settle([&] { return window.document().state().duration == 1.0; }, 5000));
+    ASSERT_TRUE(settle(
+        [&] { return fileInfo().startsWith(QStringLiteral("bat.wav ")) && !fileInfo().contains(u'*'); },
+        5000));
+
+    // The volume dialog opens from the menu and applies to the selection.
+    window.view().dispatch(selection_action::SetRange{TemporalSelection{0.25, 0.5, 0, {}, {}}});
+    editAction("Adjust volume")->trigger();
+    auto* dialog = window.findChild<EditDialog*>();
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return window.document().state().undoHistory.size() == 1; }, 5000));
 }
 
 } // namespace

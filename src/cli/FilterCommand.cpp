@@ -1,0 +1,273 @@
+#include "Subcommands.h"
+#include "audio/EditSelection.h"
+#include "audio/SampleRangeResponse.h"
+#include "audio/SelectionFilters.h"
+#include "audio/WavCodec.h"
+#include "host/SampleRangeReader.h"
+#include "host/WavHeaderReader.h"
+#include "host/WavMetadata.h"
+
+#include <QFile>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+namespace kolibra::cli {
+namespace {
+
+const char* const kUsage =
+    "usage: kolibra-cli filter IN.wav -o OUT.wav --kind lowpass|highpass --family butterworth|elliptic\n"
+    "         --order 2|4|6|8 --cutoff HZ [--start S] [--end S] [--channel C]\n"
+    "  Filters the file, or the samples from S to E seconds (file time), with the cascade of the\n"
+    "  Filters dialog, and writes the whole result as 16-bit PCM WAV. HZ is a file frequency, used\n"
+    "  between 1 and half the sample rate minus 1. Without --channel every channel is filtered;\n"
+    "  channels count from 0.\n";
+
+struct Options {
+    QString input;
+    QString output;
+    std::optional<FilterKind> kind;
+    std::optional<FilterFamily> family;
+    std::optional<int> order;
+    std::optional<double> cutoff;
+    std::optional<double> start;
+    std::optional<double> end;
+    std::optional<int> channel;
+};
+
+std::optional<double> parseNumber(const char* text) {
+    double value = 0;
+    const char* end = text + std::strlen(text);
+    const auto [last, error] = std::from_chars(text, end, value);
+    if (error != std::errc() || last != end || last == text || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<int> parseWhole(const char* text) {
+    int value = 0;
+    const char* end = text + std::strlen(text);
+    const auto [last, error] = std::from_chars(text, end, value);
+    if (error != std::errc() || last != end || last == text) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The options, or a message saying which one is wrong or missing.
+std::optional<Options> parseOptions(Arguments arguments, QString& problem) {
+    Options options;
+    const auto bad = [&problem](const char* option) {
+        problem = QStringLiteral("invalid value for %1").arg(QLatin1String(option));
+        return std::nullopt;
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view name = arguments[i];
+        if (!name.starts_with('-')) {
+            if (!options.input.isEmpty()) {
+                problem = QStringLiteral("more than one input file");
+                return std::nullopt;
+            }
+            options.input = QFile::decodeName(arguments[i]);
+            continue;
+        }
+        if (i + 1 >= arguments.size()) {
+            problem = QStringLiteral("%1 needs a value").arg(QLatin1String(arguments[i]));
+            return std::nullopt;
+        }
+        const char* option = arguments[i];
+        const char* value = arguments[++i];
+        if (name == "-o" || name == "--output") {
+            options.output = QFile::decodeName(value);
+        } else if (name == "--kind") {
+            if (!(options.kind = filterKindFromName(QString::fromUtf8(value)))) {
+                return bad(option);
+            }
+        } else if (name == "--family") {
+            if (!(options.family = filterFamilyFromName(QString::fromUtf8(value)))) {
+                return bad(option);
+            }
+        } else if (name == "--order") {
+            options.order = parseWhole(value);
+            if (!options.order || std::find(std::begin(filterOrders), std::end(filterOrders),
+                                            *options.order) == std::end(filterOrders)) {
+                return bad(option);
+            }
+        } else if (name == "--cutoff") {
+            options.cutoff = parseNumber(value);
+            if (!options.cutoff || *options.cutoff <= 0) {
+                return bad(option);
+            }
+        } else if (name == "--start" || name == "--end") {
+            const auto seconds = parseNumber(value);
+            if (!seconds || *seconds < 0) {
+                return bad(option);
+            }
+            (name == "--start" ? options.start : options.end) = *seconds;
+        } else if (name == "--channel") {
+            options.channel = parseWhole(value);
+            if (!options.channel || *options.channel < 0) {
+                return bad(option);
+            }
+        } else {
+            problem = QStringLiteral("unknown option %1").arg(QLatin1String(option));
+            return std::nullopt;
+        }
+    }
+    if (options.input.isEmpty() || options.output.isEmpty()) {
+        problem = QStringLiteral("IN.wav and -o OUT.wav are required");
+        return std::nullopt;
+    }
+    if (!options.kind || !options.family || !options.order || !options.cutoff) {
+        problem = QStringLiteral("--kind, --family, --order and --cutoff are required");
+        return std::nullopt;
+    }
+    return options;
+}
+
+int fail(const QString& message) {
+    std::fprintf(stderr, "kolibra-cli filter: %s\n", message.toLocal8Bit().constData());
+    return 1;
+}
+
+/**
+ * Reads the file a piece at a time, runs the filtered channels' part of the range through their
+ * cascades, whose state carries from one piece to the next, and writes the 16-bit frames to `out`. The
+ * result is the same as filtering the whole range at once, in the memory of one piece.
+ */
+std::optional<QString> filterFile(const Options& options, const WavMetadata& metadata, SampleRange range,
+                                  double cutoff, QIODevice& out) {
+    const std::size_t channelCount = metadata.channels;
+    const std::uint64_t frames = metadata.sampleCount;
+    const auto header = wavPcm16Header(frames, channelCount, metadata.sampleRate);
+    if (!header) {
+        return header.error();
+    }
+    std::vector<std::optional<BiquadCascade>> cascades(channelCount);
+    for (std::size_t k = 0; k < channelCount; ++k) {
+        if (!options.channel || *options.channel == int(k)) {
+            cascades[k].emplace(
+                filterCascade(metadata.sampleRate, cutoff, *options.kind, *options.order, *options.family));
+        }
+    }
+    if (out.write(*header) != header->size()) {
+        return out.errorString();
+    }
+    SampleRangeReader reader;
+    std::vector<std::vector<float>> filtered(channelCount);
+    std::vector<std::span<const float>> spans(channelCount);
+    QByteArray block;
+    std::uint64_t done = 0;
+    while (done < frames) {
+        auto bytes =
+            reader.read(options.input, done, std::min(SampleRangeReader::maxSampleCount, frames - done));
+        if (!bytes) {
+            return bytes.error();
+        }
+        auto response = SampleRangeResponse::decode(std::move(*bytes));
+        if (!response) {
+            return response.error();
+        }
+        const std::uint64_t count = std::min(response->sampleCount(), frames - done);
+        if (count == 0) {
+            break; // a file shorter than its header says: the rest is written as silence
+        }
+        const auto first = std::uint64_t(std::clamp<qint64>(range.start - qint64(done), 0, qint64(count)));
+        const auto last =
+            std::uint64_t(std::clamp<qint64>(range.end - qint64(done), qint64(first), qint64(count)));
+        for (std::size_t k = 0; k < channelCount; ++k) {
+            spans[k] = response->channel(k).first(count);
+            if (cascades[k] && last > first) {
+                // The piece goes to a buffer of its own with its filtered part written by the cascade.
+                const std::span<const float> read = spans[k];
+                filtered[k].resize(count);
+                std::copy(read.begin(), read.begin() + std::ptrdiff_t(first), filtered[k].begin());
+                std::copy(read.begin() + std::ptrdiff_t(last), read.end(),
+                          filtered[k].begin() + std::ptrdiff_t(last));
+                cascades[k]->process(read.subspan(first, last - first),
+                                     std::span(filtered[k]).subspan(first, last - first));
+                spans[k] = filtered[k];
+            }
+        }
+        block.resize(qsizetype(count * channelCount * 2));
+        encodePcm16Frames(spans, count, block.data());
+        if (out.write(block) != block.size()) {
+            return out.errorString();
+        }
+        done += count;
+    }
+    if (done < frames) {
+        const QByteArray silence(qsizetype((frames - done) * channelCount * 2), '\0');
+        if (out.write(silence) != silence.size()) {
+            return out.errorString();
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// Applies the filter of the Filters dialog to a file, or to a range and a channel of it, and writes the
+// result as the program saves: 16-bit PCM, samples clamped to ±1. Nothing is written on failure.
+int runFilter(Arguments arguments) {
+    if (arguments.size() == 1 && std::string_view(arguments[0]) == "--help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    QString problem;
+    const auto parsed = parseOptions(arguments, problem);
+    if (!parsed) {
+        std::fprintf(stderr, "kolibra-cli filter: %s\n%s", problem.toLocal8Bit().constData(), kUsage);
+        return usageStatus;
+    }
+    const Options& options = *parsed;
+    const auto metadata = readWavMetadata(options.input);
+    if (!metadata) {
+        return fail(QStringLiteral("%1: %2").arg(options.input, metadata.error()));
+    }
+    if (options.channel && *options.channel >= metadata->channels) {
+        return fail(
+            QStringLiteral("the file has %1 channel(s); channels count from 0").arg(metadata->channels));
+    }
+    const double rate = metadata->sampleRate;
+    const auto frames = qint64(metadata->sampleCount);
+    // The same rule as a selection in the window: from the floor of the start to the ceiling of the end.
+    const std::optional<SampleRange> range = selectionSampleRange(
+        EditSelection{options.start.value_or(0), options.end.value_or(metadata->duration), {}}, frames, rate);
+    if (!range) {
+        return fail(QStringLiteral("no samples between %1 s and %2 s")
+                        .arg(options.start.value_or(0))
+                        .arg(options.end.value_or(metadata->duration)));
+    }
+    const double cutoff = clampCutoff(*options.cutoff, rate);
+    // Written beside the output and renamed over it at the end, so that a failure leaves no file behind.
+    QTemporaryFile file(options.output + QStringLiteral(".XXXXXX"));
+    if (!file.open()) {
+        return fail(QStringLiteral("cannot write %1: %2").arg(options.output, file.errorString()));
+    }
+    if (const std::optional<QString> failure = filterFile(options, *metadata, *range, cutoff, file)) {
+        return fail(*failure);
+    }
+    // A temporary file is private to its owner; the result is an ordinary file.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther);
+    if (!file.flush() || std::rename(QFile::encodeName(file.fileName()).constData(),
+                                     QFile::encodeName(options.output).constData()) != 0) {
+        return fail(QStringLiteral("cannot write %1").arg(options.output));
+    }
+    file.setAutoRemove(false);
+    std::printf("%s: %s %s order %d at %g Hz, samples %lld to %lld\n",
+                options.output.toLocal8Bit().constData(),
+                filterFamilyName(*options.family).toLatin1().constData(),
+                filterKindName(*options.kind).toLatin1().constData(), *options.order, cutoff,
+                static_cast<long long>(range->start), static_cast<long long>(range->end));
+    return 0;
+}
+
+} // namespace kolibra::cli
