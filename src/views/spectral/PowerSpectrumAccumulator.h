@@ -18,7 +18,7 @@ namespace kolibra {
  * Memory does not grow with the block: up to exactValueLimit frame values are kept and averaged exactly
  * (the same result as computePowerSpectrum over the whole block); a longer block is counted per bin in a
  * fixed histogram of dB levels, each level then standing for its bucket's centre: an error of at most
- * half a bucket (0.01 dB for N = 512, under 0.05 dB for N = 8192). Levels at the -160 dB floor and
+ * half a bucket (0.025 dB for N = 512, under 0.05 dB for N = 8192). Levels at the -160 dB floor and
  * levels past the top of the histogram keep their exact values.
  */
 class PowerSpectrumAccumulator {
