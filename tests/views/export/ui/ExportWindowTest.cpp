@@ -1,4 +1,5 @@
 #include "audio/FakeAudioFiles.h"
+#include "shell/FakeProgramServices.h"
 #include "shell/KvStore.h"
 #include "shell/MemoryKvBackend.h"
 #include "shell/SettingsModel.h"
@@ -66,7 +67,8 @@ protected:
     KvStore store{std::make_unique<MemoryKvBackend>(std::make_shared<MemoryKvBackend::Disk>())};
     SettingsModel settings{store};
     test::NoWindowDialogs dialogs;
-    MainWindow window{settings, files, {store, dialogs, dialogs}};
+    test::FakeProgramServices services;
+    MainWindow window{settings, files, {store, dialogs, dialogs, services}};
 };
 
 TEST_F(ExportWindowTest, TwoStereoLanesWithBothGraphsExportFourPanelsInScreenOrder) {

@@ -6,6 +6,7 @@
 #include "shell/Translator.h"
 #include "shell/ui/FrameDialogs.h"
 #include "shell/ui/InterfaceFont.h"
+#include "views/workspace/ui/NoWindowDialogs.h"
 #include "shell/ui/SettingsDialog.h"
 #include "shell/ui/StatusNotice.h"
 #include "views/workspace/ui/MainWindow.h"
@@ -46,7 +47,8 @@ protected:
     FakeProgramServices services;
     KvStore store{std::make_unique<MemoryKvBackend>(std::make_shared<MemoryKvBackend::Disk>())};
     SettingsModel settings{store};
-    MainWindow window{settings, files, services};
+    test::NoWindowDialogs dialogs;
+    MainWindow window{settings, files, {store, dialogs, dialogs, services}};
 };
 
 TEST_F(MainWindowAppearanceTest, ALanguageChangeRetranslatesTheWholeWindowAtOnce) {
