@@ -5,6 +5,7 @@
 #include "host/ProcessUrlLauncher.h"
 #include "host/ProgramFiles.h"
 #include "host/ui/QtDialogProvider.h"
+#include "shell/EventBus.h"
 #include "shell/HostDirectoryChooser.h"
 #include "shell/HostProgramServices.h"
 #include "shell/KvStore.h"
@@ -75,7 +76,9 @@ int main(int argc, char** argv) {
 
     kolibra::HostDirectoryChooser directories(host);
     kolibra::HostCanvasFileSaver canvasFiles(host);
+    kolibra::EventBus bus;
     kolibra::MainWindow window(settings, files, {store, directories, canvasFiles, services});
+    window.connectWindows(bus, store);
     window.showIconWhenRead(host.readAppIcon());
     window.setExampleRecording(kolibra::exampleRecordingPath(QStringLiteral("bats-384k.wav")));
     window.show();

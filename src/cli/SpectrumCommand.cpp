@@ -4,7 +4,7 @@
 #include "host/PathRules.h"
 #include "host/SampleRangeReader.h"
 #include "host/WavHeaderReader.h"
-#include "views/spectral/PowerSpectrum.h"
+#include "views/spectral/PowerSpectrumAccumulator.h"
 
 #include <QFile>
 #include <algorithm>
@@ -118,11 +118,11 @@ int runSpectrum(Arguments arguments) {
             return fail(QStringLiteral("The range lies outside the file."));
     }
 
-    PowerSpectrumRequest request;
-    request.sampleRate = metadata->sampleRate;
-    request.fftSize = options->fftSize;
-    request.windowKind = options->windowKind;
-    request.samples.reserve(static_cast<std::size_t>(end - first));
+    // Read and analysed piece by piece, so memory stays the same whatever the length of the range.
+    PowerSpectrumAccumulator accumulator(options->fftSize, options->windowKind, std::int64_t(end - first));
+    const std::optional<int> channel =
+        options->channel ? std::optional(static_cast<int>(*options->channel)) : std::nullopt;
+    std::vector<float> mixed;
     SampleRangeReader reader;
     for (std::uint64_t piece = first; piece < end; piece += SampleRangeReader::maxSampleCount) {
         const std::uint64_t count = std::min<std::uint64_t>(SampleRangeReader::maxSampleCount, end - piece);
@@ -134,22 +134,15 @@ int runSpectrum(Arguments arguments) {
             return fail(path::textNamingPath(options->path, response.error()));
         if (response->sampleCount() != count || response->channelCount() == 0)
             return fail(QStringLiteral("The file ended before the requested range."));
-        if (options->channel) {
-            const auto channel = response->channel(static_cast<std::size_t>(*options->channel));
-            request.samples.insert(request.samples.end(), channel.begin(), channel.end());
-            continue;
-        }
-        const std::size_t channels = response->channelCount();
-        for (std::size_t i = 0; i < count; ++i) {
-            double sum = 0.0;
-            for (std::size_t c = 0; c < channels; ++c)
-                sum += response->channel(c)[i];
-            request.samples.push_back(static_cast<float>(sum / static_cast<double>(channels)));
-        }
+        std::vector<std::span<const float>> channels;
+        for (std::size_t c = 0; c < response->channelCount(); ++c)
+            channels.push_back(response->channel(c));
+        mixForPowerSpectrum(channels, channel, static_cast<std::size_t>(count), mixed);
+        accumulator.add(mixed);
     }
 
     std::puts("frequency,decibels");
-    for (const PowerSpectrumPoint& point : computePowerSpectrum(request))
+    for (const PowerSpectrumPoint& point : accumulator.result(metadata->sampleRate))
         std::printf("%.10g,%.4f\n", point.frequency, point.decibels);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

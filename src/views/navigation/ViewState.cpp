@@ -353,6 +353,10 @@ void ViewState::click(const GraphPointer& pointer) {
     const GraphPoint point = pointAt(pointer);
     if (m_interaction.mode == PointerMode::Navigate) {
         dispatch(selection_action::SetChannel{pointer.channel});
+        if (m_clickSelector && m_clickSelector(point.time, pointer.channel)) {
+            emit seekRequested(point.time);
+            return;
+        }
         if (m_selection.temporalSelection) {
             dispatch(selection_action::SetRange{std::nullopt});
         }

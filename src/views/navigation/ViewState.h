@@ -34,6 +34,12 @@ public:
     explicit ViewState(QObject* parent = nullptr);
 
     void setFrameScheduler(FrameScheduler scheduleFrame) { m_scheduleFrame = std::move(scheduleFrame); }
+    /**
+     * Asked first on a click in navigate mode: answers true when it made the selection itself (the power
+     * spectrum window selects one transform length at the click), and the marker is then left alone.
+     */
+    using NavigateClickSelector = std::function<bool(double time, int channel)>;
+    void setNavigateClickSelector(NavigateClickSelector selector) { m_clickSelector = std::move(selector); }
 
     const Viewport& viewport() const { return m_viewport; }
     const SelectionState& selection() const { return m_selection; }
@@ -111,6 +117,7 @@ private:
     void setInteraction(const InteractionState& next);
 
     FrameScheduler m_scheduleFrame;
+    NavigateClickSelector m_clickSelector;
     Viewport m_viewport;
     SelectionState m_selection;
     InteractionState m_interaction;

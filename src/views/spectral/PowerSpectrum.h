@@ -20,6 +20,8 @@ struct PowerSpectrumRequest {
 struct PowerSpectrumPoint {
     double frequency = 0.0;
     double decibels = 0.0;
+
+    bool operator==(const PowerSpectrumPoint&) const = default;
 };
 
 /**

@@ -57,6 +57,33 @@ QFuture<Result> SpectralEngine::dispatch(Slot<Result>& slot, Request request, Co
     return future;
 }
 
+template <typename Result, typename Job>
+QFuture<Result> SpectralEngine::dispatchPower(PendingJobs<Result>& pending, int id, Job job) {
+    QFuture<Result> future = pending.add(id);
+    PendingJobs<Result>* target = &pending;
+    m_powerSlot.worker->post([this, target, id, job = std::move(job)]() mutable {
+        try {
+            Result result = job();
+            QMetaObject::invokeMethod(
+                this,
+                [target, id, result = std::move(result)]() mutable {
+                    target->resolve(id, std::move(result));
+                },
+                Qt::QueuedConnection);
+        } catch (...) {
+            QMetaObject::invokeMethod(
+                this, [this, error = std::current_exception()] { failPowerJobs(error); },
+                Qt::QueuedConnection);
+        }
+    });
+    return future;
+}
+
+void SpectralEngine::failPowerJobs(const std::exception_ptr& error) {
+    m_powerSlot.pending.failAll(error);
+    m_powerFeeds.failAll(error);
+}
+
 QFuture<SpectrogramFrames>
 SpectralEngine::computeSpectrogramSegment(const SampleArray& channel, std::int64_t channelStartSample,
                                           std::int64_t startSample, std::int64_t endSample, int fftSize,
@@ -84,7 +111,30 @@ QFuture<std::vector<PowerSpectrumPoint>> SpectralEngine::computePowerSpectrum(st
     request.sampleRate = sampleRate;
     request.fftSize = fftSize;
     request.windowKind = windowKind;
-    return dispatch(m_powerSlot, std::move(request), &kolibra::computePowerSpectrum);
+    return dispatchPower(m_powerSlot.pending, request.id,
+                         [request = std::move(request)] { return kolibra::computePowerSpectrum(request); });
+}
+
+PowerSpectrumStreamPtr SpectralEngine::startPowerSpectrum(std::int64_t expectedSamples, int fftSize,
+                                                          const QString& windowKind) {
+    return std::make_shared<PowerSpectrumStream>(expectedSamples, fftSize, windowKind);
+}
+
+QFuture<bool> SpectralEngine::feedPowerSpectrum(const PowerSpectrumStreamPtr& stream, SampleChannels channels,
+                                                std::optional<int> channel, std::int64_t count) {
+    return dispatchPower(m_powerFeeds, m_nextPowerId++,
+                         [stream, channels = std::move(channels), channel, count]() mutable {
+                             const bool added = stream->add(channels, channel, count);
+                             // The piece's samples are released here, on the worker, once used.
+                             channels.clear();
+                             return added;
+                         });
+}
+
+QFuture<std::vector<PowerSpectrumPoint>>
+SpectralEngine::finishPowerSpectrum(const PowerSpectrumStreamPtr& stream, double sampleRate) {
+    return dispatchPower(m_powerSlot.pending, m_nextPowerId++,
+                         [stream, sampleRate] { return stream->finish(sampleRate); });
 }
 
 std::vector<int> SpectralEngine::pendingSpectrogramJobs() const {

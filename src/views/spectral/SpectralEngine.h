@@ -2,6 +2,7 @@
 
 #include "views/spectral/PendingJobs.h"
 #include "views/spectral/PowerSpectrum.h"
+#include "views/spectral/PowerSpectrumStream.h"
 #include "views/spectral/SpectralWorker.h"
 #include "views/spectral/SpectrogramFrames.h"
 
@@ -55,9 +56,22 @@ public:
                                                                   double sampleRate, int fftSize,
                                                                   const QString& windowKind);
 
+    /**
+     * A power spectrum fed in pieces, for blocks too long to hold at once: feed each piece in order,
+     * then finish. Pieces run on the power spectrum worker in order with its other jobs; a feed answers
+     * false once the stream is cancelled, and a cancelled stream finishes with no points.
+     */
+    PowerSpectrumStreamPtr startPowerSpectrum(std::int64_t expectedSamples, int fftSize,
+                                              const QString& windowKind);
+    /** `count` samples of the piece's channels: `channel`'s, or the mean of all without a channel. */
+    QFuture<bool> feedPowerSpectrum(const PowerSpectrumStreamPtr& stream, SampleChannels channels,
+                                    std::optional<int> channel, std::int64_t count);
+    QFuture<std::vector<PowerSpectrumPoint>> finishPowerSpectrum(const PowerSpectrumStreamPtr& stream,
+                                                                 double sampleRate);
+
     /** Jobs pending on each spectrogram worker, in worker order. */
     std::vector<int> pendingSpectrogramJobs() const;
-    int pendingPowerSpectrumJobs() const { return m_powerSlot.pending.size(); }
+    int pendingPowerSpectrumJobs() const { return m_powerSlot.pending.size() + m_powerFeeds.size(); }
 
 private:
     template <typename Result> struct Slot {
@@ -67,9 +81,15 @@ private:
 
     template <typename Result, typename Request, typename Compute>
     QFuture<Result> dispatch(Slot<Result>& slot, Request request, Compute compute);
+    /** Runs `job` on the power worker; its failure fails every job pending there. */
+    template <typename Result, typename Job>
+    QFuture<Result> dispatchPower(PendingJobs<Result>& pending, int id, Job job);
+    void failPowerJobs(const std::exception_ptr& error);
 
     std::vector<std::unique_ptr<Slot<SpectrogramFrames>>> m_spectrogramSlots;
     Slot<std::vector<PowerSpectrumPoint>> m_powerSlot;
+    /** Pieces of streamed power spectra, pending on the same worker as m_powerSlot's jobs. */
+    PendingJobs<bool> m_powerFeeds;
     int m_nextSpectrogramId = 0;
     int m_nextPowerId = 0;
 };

@@ -4,6 +4,7 @@
 #include "host/HostRecords.h"
 #include "shell/ActionDispatcher.h"
 #include "shell/SettingsModel.h"
+#include "views/power/PowerSpectrumLink.h"
 
 #include <cmath>
 
@@ -56,6 +57,8 @@ Workspace::Workspace(SettingsModel& settings, AudioFileAccess& files, QObject* p
     const FrequencyBand band = m_settings.initialFrequencyBounds();
     m_view.dispatch(viewport_action::SetFrequencies{band.min, band.max});
 }
+
+Workspace::~Workspace() = default;
 
 template <typename Operation> auto Workspace::onSequence(Operation operation) {
     return [this, operation] {
@@ -113,6 +116,17 @@ void Workspace::bindOperations(ActionDispatcher& dispatcher) {
     dispatcher.bind(Filters, [this] { m_editor.openPopup(EditPopup::Filters); });
 }
 
+void Workspace::attachPowerSpectrum(EventBus& bus, KvStore& store, PowerWindowHost& window,
+                                    ActionDispatcher& dispatcher) {
+    m_power = std::make_unique<PowerSpectrumLink>(m_document, m_view, m_settings, m_engine, bus, store);
+    m_power->setWindowHost(&window);
+    m_view.setNavigateClickSelector(
+        [this](double time, int channel) { return m_power->selectAtClick(time, channel); });
+    connect(m_power.get(), &PowerSpectrumLink::openChanged, this, &Workspace::changed);
+    dispatcher.bind(ActionId::PowerSpectrum, onSequence([this] { m_power->open(); }));
+    dispatcher.bind(ActionId::TogglePowerSpectrum, onSequence([this] { m_power->toggle(); }));
+}
+
 DerivedState Workspace::derivedState() const {
     const AudioDocumentState& doc = m_document.state();
     const Viewport& v = m_view.viewport();
@@ -136,6 +150,7 @@ DerivedState Workspace::derivedState() const {
     state.showRightChannel = s.showRightChannel;
     state.defaultView = v.start <= 0 && v.duration >= m_view.totalDuration() && v.frequencyMin <= 0 &&
                         v.frequencyMax >= doc.sampleRate / 2;
+    state.powerSpectrumOpen = m_power && m_power->isOpen();
     state.language = s.language;
     state.playing = m_playback.isPlaying();
     state.playbackMarkerShown = m_playback.showPlaybackMarker();

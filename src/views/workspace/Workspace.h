@@ -24,6 +24,10 @@ namespace kolibra {
 
 class ActionDispatcher;
 class AudioFileAccess;
+class EventBus;
+class KvStore;
+class PowerSpectrumLink;
+class PowerWindowHost;
 class SettingsModel;
 
 /**
@@ -38,9 +42,14 @@ public:
     /** Plays through `output`, the default audio device when none is given. */
     Workspace(SettingsModel& settings, AudioFileAccess& files, QObject* parent = nullptr,
               std::unique_ptr<AudioOutput> output = nullptr);
+    ~Workspace() override;
 
     /** Binds the commands that act on the open sequence and its view. */
     void bindOperations(ActionDispatcher& dispatcher);
+    /** The power spectrum of the selection, published to its window; binds its commands. */
+    void attachPowerSpectrum(EventBus& bus, KvStore& store, PowerWindowHost& window,
+                             ActionDispatcher& dispatcher);
+    PowerSpectrumLink* powerSpectrum() { return m_power.get(); }
     /** The state every enabling rule reads, as far as the sequence, the view and the settings decide it. */
     DerivedState derivedState() const;
 
@@ -123,6 +132,7 @@ private:
     SpectralEngine m_engine;
     ProgressiveSpectrogram m_spectrogram;
     AudioDocument m_document;
+    std::unique_ptr<PowerSpectrumLink> m_power;
     std::unique_ptr<AudioOutput> m_audioOutput;
     /** Display frames while playing: the playhead follows what is heard. */
     QTimer m_playheadClock;

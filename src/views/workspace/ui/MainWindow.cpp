@@ -1,10 +1,13 @@
 #include "views/workspace/ui/MainWindow.h"
 
 #include "audio/ui/EditDialog.h"
+#include "shell/CrossWindowEvents.h"
+#include "shell/EventBus.h"
 #include "shell/SettingsModel.h"
 #include "shell/SettingsRules.h"
 #include "shell/ui/ActionToolbar.h"
 #include "shell/ui/ColorSchemeWatcher.h"
+#include "shell/ui/DocumentationWindow.h"
 #include "shell/ui/ExplorerPanel.h"
 #include "shell/ui/FrameDialogs.h"
 #include "shell/ui/InterfaceFont.h"
@@ -12,10 +15,12 @@
 #include "shell/ui/StatusNotice.h"
 #include "shell/ui/UpdateBadge.h"
 #include "shell/ui/WelcomeScreen.h"
+#include "shell/ui/WindowRegistry.h"
 #include "views/export/WorkspaceExportSource.h"
 #include "views/export/ui/CanvasExportDialog.h"
 #include "views/export/ui/CanvasPrinter.h"
 #include "views/export/ui/ShownCanvases.h"
+#include "views/power/ui/PowerWindowOpener.h"
 #include "views/render/PalettePreviews.h"
 #include "views/render/ui/GraphArea.h"
 #include "views/workspace/ui/WorkspaceView.h"
@@ -139,6 +144,36 @@ void MainWindow::printGraphs() {
 
 bool MainWindow::darkTheme() const {
     return isDarkTheme(m_workspace.settings().applied().theme, m_colorScheme->prefersDark());
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::connectWindows(EventBus& bus, KvStore& store) {
+    m_windows = new WindowRegistry(this);
+    m_windows->addMain(this);
+    m_powerWindow = std::make_unique<PowerWindowOpener>(*m_windows, bus, store);
+    m_workspace.attachPowerSpectrum(bus, store, *m_powerWindow, m_actions);
+    m_actions.bind(ActionId::Documentation, [this, &bus, &store] {
+        const AppliedSettings& s = m_workspace.settings().applied();
+        const QString& label = windowSpec(WindowKind::Documentation).label;
+        if (m_windows->bringToFront(label)) {
+            bus.emitEvent(event::themeChanged, event::themePayload(s.theme));
+            return;
+        }
+        const WindowArguments arguments =
+            parseWindowUrl(windowUrl({WindowKind::Documentation, s.language, s.theme, std::nullopt}));
+        m_windows->create(WindowKind::Documentation, s.language, [&](QWidget* parent) {
+            return new DocumentationWindow(arguments, bus, store, parent);
+        });
+    });
+    SettingsModel& settings = m_workspace.settings();
+    connect(&settings, &SettingsModel::languageChanged, &bus, [&bus](Language language) {
+        bus.emitEvent(event::languageChanged, event::languagePayload(language));
+    });
+    connect(&settings, &SettingsModel::themeChanged, &bus,
+            [&bus](const QString& theme) { bus.emitEvent(event::themeChanged, event::themePayload(theme)); });
+    bus.emitEvent(event::themeChanged, event::themePayload(settings.applied().theme));
+    installActions(m_actions, m_translator.language());
 }
 
 GraphArea& MainWindow::graphArea() {

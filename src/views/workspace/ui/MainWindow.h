@@ -8,6 +8,7 @@
 #include "views/workspace/Workspace.h"
 
 #include <QPointer>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -21,6 +22,9 @@ class DirectoryChooser;
 class ExplorerPanel;
 class KvStore;
 class FrameDialogs;
+class EventBus;
+class PowerWindowOpener;
+class WindowRegistry;
 class GraphArea;
 class ProgramServices;
 class SettingsModel;
@@ -45,6 +49,14 @@ class MainWindow : public MainWindowFrame {
 public:
     MainWindow(SettingsModel& settings, AudioFileAccess& files, WindowServices services,
                QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    /**
+     * Joins the program's other windows: the event bus and the shared store they hear and read, the
+     * power spectrum and documentation windows, and the language and theme sent to them all.
+     */
+    void connectWindows(EventBus& bus, KvStore& store);
+    WindowRegistry* windows() { return m_windows; }
 
     /** Offers the bundled example recording on the welcome screen. */
     void setExampleRecording(const QString& path);
@@ -102,6 +114,8 @@ private:
     QString m_examplePath;
     bool m_dark = false;
     QPointer<EditDialog> m_editDialog;
+    WindowRegistry* m_windows = nullptr;
+    std::unique_ptr<PowerWindowOpener> m_powerWindow;
 };
 
 } // namespace kolibra
