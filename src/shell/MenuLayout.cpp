@@ -21,8 +21,8 @@ MenuEntry submenu(const char* labelKey, std::vector<ActionId> commands) {
 
 } // namespace
 
-std::span<const MenuSpec> menuBarLayout() {
-    static const std::vector<MenuSpec> menus = {
+std::span<const TopMenu> menuBarLayout() {
+    static const std::vector<TopMenu> menus = {
         {"file",
          textKey("menu.file"),
          {command(NewFile), command(OpenFile), command(OpenDirectory), separator(), command(CloseSequence),

@@ -18,7 +18,7 @@ struct MenuEntry {
 };
 
 /** A top-level menu of the menu bar. */
-struct MenuSpec {
+struct TopMenu {
     /** "file", "edit", "graphs", "sounds", "tools", "settings" or "help". */
     const char* id;
     const char* labelKey;
@@ -26,6 +26,6 @@ struct MenuSpec {
 };
 
 /** The menu bar of the main window, menus and entries in the order shown. */
-std::span<const MenuSpec> menuBarLayout();
+std::span<const TopMenu> menuBarLayout();
 
 } // namespace kolibra

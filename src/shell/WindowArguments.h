@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/Language.h"
-#include "shell/WindowSpec.h"
+#include "shell/WindowKind.h"
 
 #include <QString>
 #include <optional>

@@ -128,7 +128,7 @@ TEST(ActionTable, ShortcutsShowTheKeyNamesOfTheLanguage) {
 
 TEST(ActionTable, EveryCommandOfTheMenuBarIsOnceInIt) {
     QSet<int> seen;
-    for (const MenuSpec& menu : menuBarLayout()) {
+    for (const TopMenu& menu : menuBarLayout()) {
         for (const MenuEntry& entry : menu.entries) {
             std::vector<ActionId> ids = entry.submenu;
             if (entry.kind == MenuEntry::Kind::Command) {

@@ -108,18 +108,18 @@ TEST(WindowArguments, ValuesOutsideTheListsAreIgnored) {
     EXPECT_EQ(parseWindowUrl(QString()).page, WindowKind::Main);
 }
 
-TEST(WindowSpec, LabelsSizesParentsAndTitles) {
-    const WindowSpec& power = windowSpec(WindowKind::PowerSpectrum);
+TEST(WindowTraits, LabelsSizesParentsAndTitles) {
+    const WindowTraits& power = windowTraits(WindowKind::PowerSpectrum);
     EXPECT_EQ(power.label, QStringLiteral("power-spectrum"));
     EXPECT_EQ(power.size, QSize(860, 560));
     EXPECT_EQ(power.minimumSize, QSize(680, 420));
     EXPECT_EQ(power.parentLabel, QStringLiteral("main"));
     EXPECT_TRUE(power.takesFocus);
-    const WindowSpec& table = windowSpec(WindowKind::AnalysisTable);
+    const WindowTraits& table = windowTraits(WindowKind::AnalysisTable);
     EXPECT_EQ(table.size, QSize(1120, 720));
     EXPECT_EQ(table.minimumSize, QSize(760, 520));
     EXPECT_FALSE(table.parentLabel);
-    EXPECT_EQ(windowSpec(WindowKind::Documentation).minimumSize, QSize(1200, 650));
+    EXPECT_EQ(windowTraits(WindowKind::Documentation).minimumSize, QSize(1200, 650));
     EXPECT_EQ(windowKindForLabel(u"documentation"), WindowKind::Documentation);
     EXPECT_EQ(windowTitle(WindowKind::PowerSpectrum, Language::Fr),
               QStringLiteral("Kolibra - Densité spectrale"));

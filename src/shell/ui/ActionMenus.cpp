@@ -36,11 +36,11 @@ void ActionMenus::rebuild(Language language) {
         connect(item, &QAction::triggered, this, [this, id] { m_dispatcher.trigger(id); });
         m_actions.emplace_back(item, id);
     };
-    for (const MenuSpec& spec : menuBarLayout()) {
-        auto* menu = new QMenu(escaped(translate(language, QString::fromUtf8(spec.labelKey))), &m_bar);
-        menu->setObjectName(QString::fromUtf8(spec.id) + QStringLiteral("Menu"));
+    for (const TopMenu& topMenu : menuBarLayout()) {
+        auto* menu = new QMenu(escaped(translate(language, QString::fromUtf8(topMenu.labelKey))), &m_bar);
+        menu->setObjectName(QString::fromUtf8(topMenu.id) + QStringLiteral("Menu"));
         bool separatorPending = false;
-        for (const MenuEntry& entry : spec.entries) {
+        for (const MenuEntry& entry : topMenu.entries) {
             switch (entry.kind) {
             case MenuEntry::Kind::Separator:
                 separatorPending = !menu->isEmpty();

@@ -5,24 +5,24 @@ namespace kolibra {
 WindowRegistry::WindowRegistry(QObject* parent) : QObject(parent) {}
 
 void WindowRegistry::addMain(QWidget* window) {
-    m_windows.insert(windowSpec(WindowKind::Main).label, window);
+    m_windows.insert(windowTraits(WindowKind::Main).label, window);
 }
 
 QWidget* WindowRegistry::create(WindowKind kind, Language language,
                                 const std::function<QWidget*(QWidget* parent)>& make) {
-    const WindowSpec& spec = windowSpec(kind);
-    if (QWidget* existing = find(spec.label)) {
+    const WindowTraits& traits = windowTraits(kind);
+    if (QWidget* existing = find(traits.label)) {
         return existing;
     }
-    QWidget* parent = spec.parentLabel ? find(*spec.parentLabel) : nullptr;
+    QWidget* parent = traits.parentLabel ? find(*traits.parentLabel) : nullptr;
     QWidget* window = make(parent);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(windowTitle(kind, language));
-    window->setMinimumSize(spec.minimumSize);
-    window->resize(spec.size);
-    m_windows.insert(spec.label, window);
+    window->setMinimumSize(traits.minimumSize);
+    window->resize(traits.size);
+    m_windows.insert(traits.label, window);
     window->show();
-    if (spec.takesFocus) {
+    if (traits.takesFocus) {
         window->raise();
         window->activateWindow();
     }

@@ -7,7 +7,7 @@ namespace kolibra {
 
 namespace {
 const QString& label() {
-    return windowSpec(WindowKind::PowerSpectrum).label;
+    return windowTraits(WindowKind::PowerSpectrum).label;
 }
 } // namespace
 

@@ -155,7 +155,7 @@ void MainWindow::connectWindows(EventBus& bus, KvStore& store) {
     m_workspace.attachPowerSpectrum(bus, store, *m_powerWindow, m_actions);
     m_actions.bind(ActionId::Documentation, [this, &bus, &store] {
         const AppliedSettings& s = m_workspace.settings().applied();
-        const QString& label = windowSpec(WindowKind::Documentation).label;
+        const QString& label = windowTraits(WindowKind::Documentation).label;
         if (m_windows->bringToFront(label)) {
             bus.emitEvent(event::themeChanged, event::themePayload(s.theme));
             return;

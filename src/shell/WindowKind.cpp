@@ -1,4 +1,4 @@
-#include "shell/WindowSpec.h"
+#include "shell/WindowKind.h"
 
 #include "shell/Translator.h"
 
@@ -7,8 +7,8 @@
 namespace kolibra {
 
 namespace {
-const std::array<WindowSpec, 4>& specs() {
-    static const std::array<WindowSpec, 4> table{{
+const std::array<WindowTraits, 4>& allWindowTraits() {
+    static const std::array<WindowTraits, 4> table{{
         {WindowKind::Main, QStringLiteral("main"), {1440, 900}, {980, 640}, std::nullopt, true},
         {WindowKind::PowerSpectrum,
          QStringLiteral("power-spectrum"),
@@ -33,14 +33,14 @@ const std::array<WindowSpec, 4>& specs() {
 }
 } // namespace
 
-const WindowSpec& windowSpec(WindowKind kind) {
-    return specs()[static_cast<std::size_t>(kind)];
+const WindowTraits& windowTraits(WindowKind kind) {
+    return allWindowTraits()[static_cast<std::size_t>(kind)];
 }
 
 std::optional<WindowKind> windowKindForLabel(QStringView label) {
-    for (const WindowSpec& spec : specs()) {
-        if (spec.label == label) {
-            return spec.kind;
+    for (const WindowTraits& traits : allWindowTraits()) {
+        if (traits.label == label) {
+            return traits.kind;
         }
     }
     return std::nullopt;

@@ -12,7 +12,7 @@ namespace kolibra {
 enum class WindowKind { Main, PowerSpectrum, AnalysisTable, Documentation };
 
 /** How a window is created: its label, size, minimum size, parent and focus. */
-struct WindowSpec {
+struct WindowTraits {
     WindowKind kind;
     /** "main", "power-spectrum", "analysis-table" or "documentation". */
     QString label;
@@ -23,7 +23,7 @@ struct WindowSpec {
     bool takesFocus = false;
 };
 
-const WindowSpec& windowSpec(WindowKind kind);
+const WindowTraits& windowTraits(WindowKind kind);
 std::optional<WindowKind> windowKindForLabel(QStringView label);
 
 /** A window's title in `language`; the main window's comes from the program version. */
