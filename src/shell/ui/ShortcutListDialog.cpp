@@ -10,10 +10,13 @@
 namespace kolibra {
 
 ShortcutListDialog::ShortcutListDialog(QWidget* window, Language language, bool dark)
-    : OverlayPanel(window, translate(language, u"modal.shortcuts.eyebrow"),
-                   translate(language, u"modal.shortcuts.title"), translate(language, u"common.close"),
-                   {dark, Backdrop::Closes, 620}) {
+    : OverlayDialog(window, 620) {
     setObjectName(QStringLiteral("shortcutList"));
+    setTitles(translate(language, u"modal.shortcuts.eyebrow"), translate(language, u"modal.shortcuts.title"),
+              translate(language, u"common.close"));
+    setDarkTheme(dark);
+    setFooterShown(false);
+    connect(this, &OverlayDialog::dismissed, this, &QObject::deleteLater);
     for (const ShortcutSection& section : shortcutListSections(language)) {
         auto* title = new QLabel(section.title);
         title->setObjectName(QStringLiteral("sectionTitle"));
@@ -24,7 +27,7 @@ ShortcutListDialog::ShortcutListDialog(QWidget* window, Language language, bool 
         int row = 0;
         for (const ShortcutLine& line : section.lines) {
             auto* keys = new QLabel(line.keys);
-            keys->setObjectName(QStringLiteral("shortcutKeys"));
+            keys->setObjectName(QStringLiteral("rowLabel"));
             grid->addWidget(keys, row, 0);
             grid->addWidget(new QLabel(line.action), row, 1);
             ++row;
