@@ -69,17 +69,13 @@ Result<DecodedWav> decodeWav(std::span<const std::uint8_t> bytes) {
     return decoded;
 }
 
-Result<QByteArray> encodeWavPcm16(std::span<const std::span<const float>> channels,
+Result<QByteArray> wavPcm16Header(std::uint64_t frames, std::uint64_t channelCount,
                                   std::uint32_t sampleRate) {
-    const std::span<const float> empty;
-    const std::span<const std::span<const float>> list = channels.empty() ? std::span(&empty, 1) : channels;
-    const std::uint64_t channelCount = list.size();
-    const std::uint64_t frames = list.front().size();
     const std::uint64_t dataBytes = frames * channelCount * 2;
     if (dataBytes > std::numeric_limits<std::uint32_t>::max() - 36 || channelCount * 2 > 0xFFFF) {
         return Failure{QStringLiteral("The sequence is too large for a WAV file.")};
     }
-    QByteArray out(static_cast<qsizetype>(44 + dataBytes), Qt::Uninitialized);
+    QByteArray out(44, Qt::Uninitialized);
     char* p = out.data();
     std::memcpy(p, "RIFF", 4);
     putU32(p + 4, static_cast<std::uint32_t>(36 + dataBytes));
@@ -93,13 +89,29 @@ Result<QByteArray> encodeWavPcm16(std::span<const std::span<const float>> channe
     putU16(p + 34, 16);
     std::memcpy(p + 36, "data", 4);
     putU32(p + 40, static_cast<std::uint32_t>(dataBytes));
-    char* sample = p + 44;
+    return out;
+}
+
+void encodePcm16Frames(std::span<const std::span<const float>> channels, std::uint64_t frames, char* out) {
     for (std::uint64_t i = 0; i < frames; ++i) {
-        for (const auto& channel : list) {
-            putU16(sample, static_cast<std::uint16_t>(i < channel.size() ? toPcm16(channel[i]) : 0));
-            sample += 2;
+        for (const auto& channel : channels) {
+            putU16(out, static_cast<std::uint16_t>(i < channel.size() ? toPcm16(channel[i]) : 0));
+            out += 2;
         }
     }
+}
+
+Result<QByteArray> encodeWavPcm16(std::span<const std::span<const float>> channels,
+                                  std::uint32_t sampleRate) {
+    const std::span<const float> empty;
+    const std::span<const std::span<const float>> list = channels.empty() ? std::span(&empty, 1) : channels;
+    const std::uint64_t frames = list.front().size();
+    Result<QByteArray> out = wavPcm16Header(frames, list.size(), sampleRate);
+    if (!out) {
+        return out;
+    }
+    out->resize(static_cast<qsizetype>(44 + frames * list.size() * 2));
+    encodePcm16Frames(list, frames, out->data() + 44);
     return out;
 }
 

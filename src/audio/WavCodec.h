@@ -45,4 +45,9 @@ Result<DecodedWav> decodeWav(std::span<const std::uint8_t> bytes);
 Result<QByteArray> encodeWavPcm16(std::span<const std::span<const float>> channels, std::uint32_t sampleRate);
 Result<QByteArray> encodeWavPcm16(const SampleChannels& channels, std::uint32_t sampleRate);
 
+/** The 44-byte header encodeWavPcm16 writes for `frames` frames, for files written a block at a time. */
+Result<QByteArray> wavPcm16Header(std::uint64_t frames, std::uint64_t channelCount, std::uint32_t sampleRate);
+/** `frames` interleaved 16-bit frames of the channels at `out`, converted as encodeWavPcm16 does. */
+void encodePcm16Frames(std::span<const std::span<const float>> channels, std::uint64_t frames, char* out);
+
 } // namespace kolibra

@@ -1,6 +1,7 @@
 #include "host/SampleRangeReader.h"
 
 #include "host/FileExtension.h"
+#include "host/KeptFileContent.h"
 #include "host/WavFileSource.h"
 #include "host/WavHeaderReader.h"
 #include "host/WavSampleDecoding.h"
@@ -76,7 +77,8 @@ Result<QByteArray> SampleRangeReader::read(const QString& path, std::uint64_t st
     if (!hasExtension(path, u"wav")) {
         return Failure{QStringLiteral("The file must use the .wav extension.")};
     }
-    QFile file(path);
+    // Samples of a file that a save has since replaced are read from the content kept for them.
+    QFile file(keptContentOpenPath(path).value_or(path));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         return Failure{file.errorString()};
     }

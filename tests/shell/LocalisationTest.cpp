@@ -50,7 +50,7 @@ TEST(Dictionaries, HoldTheSameKeysInTheSameOrder) {
     const auto english = sourceDictionary("en");
     const auto french = sourceDictionary("fr");
     // The 381 interface texts plus the welcome screen's button that opens the example recording.
-    ASSERT_EQ(english.size(), 382u);
+    ASSERT_EQ(english.size(), 384u);
     ASSERT_EQ(french.size(), english.size());
     auto e = english.begin();
     auto f = french.begin();

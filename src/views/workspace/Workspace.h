@@ -9,6 +9,7 @@
 #include "views/navigation/ViewState.h"
 #include "views/spectral/SpectralEngine.h"
 #include "views/tiles/ProgressiveSpectrogram.h"
+#include "views/workspace/SequenceFiles.h"
 
 #include <QObject>
 #include <vector>
@@ -37,7 +38,8 @@ public:
 
     void openFile(const QString& path);
     void chooseFile();
-    /** Files dropped on the window: the first WAV file opens. Says whether one did. */
+    /** Files dropped on the window: the first WAV file opens, through the guard. Says whether one was found.
+     */
     bool openDroppedPaths(const QStringList& paths);
 
     const AudioDocument& document() const { return m_document; }
@@ -46,6 +48,8 @@ public:
     SettingsModel& settings() { return m_settings; }
     const SettingsModel& settings() const { return m_settings; }
     SequenceLoader& loader() { return m_loader; }
+    /** Saving, new, close, next and previous, and the unsaved-changes guard. */
+    SequenceFiles& files() { return m_files; }
     const ProgressiveSpectrogram& spectrogram() const { return m_spectrogram; }
 
     /** A file or a blank sequence is open. */
@@ -93,6 +97,7 @@ private:
     SpectralEngine m_engine;
     ProgressiveSpectrogram m_spectrogram;
     AudioDocument m_document;
+    SequenceFiles m_files;
     bool m_waitingForFirstTile = false;
     bool m_busy = false;
 };

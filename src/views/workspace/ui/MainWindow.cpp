@@ -1,11 +1,17 @@
 #include "views/workspace/ui/MainWindow.h"
 
+#include "audio/FutureSupport.h"
+#include "audio/OpeningRules.h"
 #include "shell/SettingsModel.h"
 #include "shell/SettingsRules.h"
 #include "shell/ui/ColorSchemeWatcher.h"
+#include "shell/ui/FilePropertiesPanel.h"
 #include "shell/ui/StatusNotice.h"
 #include "shell/ui/WelcomeScreen.h"
+#include "views/workspace/ui/GuardPrompts.h"
 #include "views/workspace/ui/WorkspaceView.h"
+
+#include <QCloseEvent>
 
 namespace kolibra {
 
@@ -13,7 +19,8 @@ MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, QWidget*
     : MainWindowFrame(parent), m_translator(settings.applied().language),
       m_colorScheme(new ColorSchemeWatcher(this)), m_workspace(settings, files, this),
       m_actions([this] { return m_workspace.derivedState(); }, this),
-      m_workspaceView(new WorkspaceView(m_workspace, m_translator)) {
+      m_workspaceView(new WorkspaceView(m_workspace, m_translator)),
+      m_prompts(new GuardPrompts(m_workspace.files().guard(), m_translator, this)) {
     setWorkspace(m_workspaceView);
     m_workspace.bindOperations(m_actions);
     bindWindowOperations();
@@ -35,8 +42,19 @@ MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, QWidget*
         statusNotice().setError(key.isEmpty() ? QString() : m_translator.t(key));
     });
     connect(&m_workspace, &Workspace::busyChanged, this, [this](bool busy) {
-        statusNotice().setLoading(busy, m_translator.t(u"status.loadingWav"));
+        showNotice();
         emit busyChanged(busy);
+    });
+    connect(&m_workspace.files().saver(), &SequenceSaver::progressChanged, this, &MainWindow::showNotice);
+    connect(&m_workspace.files(), &SequenceFiles::quitRequested, this, [this] {
+        m_quitting = true;
+        close();
+    });
+    connect(&m_workspace.loader(), &SequenceLoader::opened, this, [this](const QString& path) {
+        if (path == std::exchange(m_raiseWhenOpened, QString())) {
+            raise();
+            activateWindow();
+        }
     });
     connect(&settings, &SettingsModel::changed, this, &MainWindow::applyTheme);
     connect(m_colorScheme, &ColorSchemeWatcher::prefersDarkChanged, this, &MainWindow::applyTheme);
@@ -45,7 +63,8 @@ MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, QWidget*
 }
 
 void MainWindow::bindWindowOperations() {
-    m_actions.bind(ActionId::Quit, [this] { close(); });
+    m_actions.bind(ActionId::Quit, [this] { m_workspace.files().guard().requestQuit(); });
+    m_actions.bind(ActionId::FileProperties, [this] { openFileProperties(); });
 }
 
 GraphArea& MainWindow::graphArea() {
@@ -59,15 +78,48 @@ void MainWindow::setExampleRecording(const QString& path) {
 
 void MainWindow::openDroppedPaths(const QStringList& paths) {
     if (m_workspace.openDroppedPaths(paths)) {
-        raise();
-        activateWindow();
+        m_raiseWhenOpened = firstWavPath(paths).value_or(QString());
     }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (m_quitting) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    m_workspace.files().guard().requestWindowClose();
+}
+
+void MainWindow::openFileProperties() {
+    whenSettled(
+        m_workspace.files().fileProperties(m_translator), this,
+        [this](const std::optional<FilePropertiesInput>& input) {
+            if (input) {
+                const bool dark =
+                    isDarkTheme(m_workspace.settings().applied().theme, m_colorScheme->prefersDark());
+                new FilePropertiesPanel(
+                    *input, m_translator,
+                    dark ? FilePropertiesPanel::Theme::Dark : FilePropertiesPanel::Theme::Light, this);
+            }
+        },
+        [](std::exception_ptr) {});
+}
+
+void MainWindow::showNotice() {
+    if (const std::optional<double> progress = m_workspace.files().saver().shownProgress()) {
+        statusNotice().setLoading(
+            true, m_translator.t(u"status.savingWav", {{"percent", int(std::floor(*progress * 100))}}));
+        return;
+    }
+    statusNotice().setLoading(m_workspace.isBusy(), m_translator.t(u"status.loadingWav"));
 }
 
 void MainWindow::applyTheme() {
     const bool dark = isDarkTheme(m_workspace.settings().applied().theme, m_colorScheme->prefersDark());
     MainWindowFrame::applyTheme(dark);
     m_workspaceView->setDarkTheme(dark);
+    m_prompts->applyTheme(dark);
 }
 
 void MainWindow::showSequenceState() {

@@ -9,6 +9,7 @@ namespace kolibra {
 
 class AudioFileAccess;
 class ColorSchemeWatcher;
+class GuardPrompts;
 class GraphArea;
 class SettingsModel;
 class WorkspaceView;
@@ -28,7 +29,8 @@ public:
     void setExampleRecording(const QString& path);
     void openFile(const QString& path) { m_workspace.openFile(path); }
     void chooseFile() { m_workspace.chooseFile(); }
-    /** Files dropped on the window: the first WAV file opens and the window comes to the front. */
+    /** Files dropped on the window: the first WAV file opens, and once it is open the window comes to
+     * the front. */
     void openDroppedPaths(const QStringList& paths);
 
     Workspace& workspace() { return m_workspace; }
@@ -39,13 +41,20 @@ public:
     ActionDispatcher& actions() { return m_actions; }
     /** Loading, or waiting for the first spectrogram tile. */
     bool isBusy() const { return m_workspace.isBusy(); }
+    GuardPrompts& prompts() { return *m_prompts; }
 
 signals:
     /** The busy indicator turned on or off. */
     void busyChanged(bool busy);
 
+protected:
+    /** The close button never closes at once: the guard asks first (quit confirmation or unsaved edits). */
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void bindWindowOperations();
+    void openFileProperties();
+    void showNotice();
     void applyTheme();
     void showSequenceState();
 
@@ -54,7 +63,11 @@ private:
     Workspace m_workspace;
     ActionDispatcher m_actions;
     WorkspaceView* m_workspaceView;
+    GuardPrompts* m_prompts;
     QString m_examplePath;
+    /** A dropped file being opened: the window comes to the front once it is open. */
+    QString m_raiseWhenOpened;
+    bool m_quitting = false;
 };
 
 } // namespace kolibra
