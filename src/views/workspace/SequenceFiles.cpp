@@ -114,8 +114,12 @@ void SequenceFiles::openPreviousFile() {
 }
 
 void SequenceFiles::documentChanged() {
+    // Without an active file there is nothing to step from; the list stays for the next file, which
+    // an opening installs right after clearing the document.
     const FileEntryPtr& file = m_document.state().activeFile;
-    m_siblings.setActivePath(file && m_list == &m_siblings ? file->path : QString());
+    if (file) {
+        m_siblings.setActivePath(m_list == &m_siblings ? file->path : QString());
+    }
 }
 
 QFuture<std::optional<FilePropertiesInput>> SequenceFiles::fileProperties(const Translator& translator) {
