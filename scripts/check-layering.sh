@@ -12,7 +12,7 @@ if hits=$(grep -rnE "$io" src --include='*.h' --include='*.cpp' | grep -vE '^src
 fi
 
 widgets='#include <(QtWidgets|QWidget|QApplication|QMainWindow|QDialog|QMenu|QAction|QLabel|QPushButton|QAbstractScrollArea|QLineEdit|QComboBox|QMessageBox|QFileDialog)'
-if hits=$(grep -rnE "$widgets" src --include='*.h' --include='*.cpp' | grep -vE '^src/[a-z]+/ui/|^src/app/'); then
+if hits=$(grep -rnE "$widgets" src --include='*.h' --include='*.cpp' | grep -vE '^src/([a-z]+/)+ui/|^src/app/'); then
     echo "Widget headers in logic code (widgets belong in a ui/ folder):"
     echo "$hits"
     status=1

@@ -21,6 +21,7 @@ int runInfo(Arguments arguments);
 int runRange(Arguments arguments);
 int runSpectrum(Arguments arguments);
 int runSpectrogram(Arguments arguments);
+int runTable(Arguments arguments);
 
 inline constexpr const char* bridgeUsage = "[--dialog PATH | --cancel-dialog]... COMMAND [JSON-ARGUMENTS]";
 int runBridge(Arguments arguments);

@@ -17,6 +17,10 @@ constexpr std::array subcommands = {
                "FILE -o OUT.png [--width W --height H --fft N --overlap O --window KIND --palette KEY "
                "--threshold DB --contrast C --start S --end S --channel C]",
                runSpectrogram},
+    Subcommand{"table",
+               "IN.csv [--separator SEP] [--quote double|single] [--no-header] [--sort COLUMN:asc|desc]... "
+               "[--filter COLUMN=VALUE]... [-o OUT.csv]",
+               runTable},
     Subcommand{"bridge", bridgeUsage, runBridge},
 };
 

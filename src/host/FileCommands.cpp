@@ -3,6 +3,7 @@
 #include "host/FileExtension.h"
 #include "host/FsPath.h"
 #include "host/PathRules.h"
+#include "host/TextEncoding.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -73,7 +74,8 @@ Result<CsvFile> readCsvFile(const QString& path) {
     if (!bytes.ok()) {
         return Failure{bytes.error()};
     }
-    return CsvFile{path::lastComponent(path), path, decodeUtf8Lossy(bytes.value())};
+    DecodedText decoded = decodeTableText(bytes.value());
+    return CsvFile{path::lastComponent(path), path, std::move(decoded.text), decoded.encoding};
 }
 
 QString decodeUtf8Lossy(const QByteArray& bytes) {

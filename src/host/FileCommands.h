@@ -16,7 +16,7 @@ Result<QByteArray> readAudioFile(const QString& path);
 /** Names, times and size of a WAV file (links followed); its contents are not read. */
 Result<FileProperties> getFileProperties(const QString& path);
 
-/** A chosen table file: csv or txt, decoded as UTF-8 with U+FFFD for invalid bytes, BOM kept. */
+/** A chosen table file: csv or txt, decoded by decodeTableText (UTF-8, else Windows-1252), BOM kept. */
 Result<CsvFile> readCsvFile(const QString& path);
 
 /** UTF-8 decoding that replaces each invalid sequence by U+FFFD and keeps a leading byte-order mark. */

@@ -101,9 +101,12 @@ QFuture<Result<QString>> HostClient::saveAudioFile(const std::optional<QString>&
 }
 
 QFuture<Result<QString>> HostClient::saveCsvFile(const std::optional<QString>& path, const QString& content,
-                                                 bool saveAs) {
+                                                 bool saveAs, TextEncoding encoding) {
     return call<QString>("save_csv_file",
-                         {{"path", optionalPath(path)}, {"content", toJson(content)}, {"saveAs", saveAs}},
+                         {{"path", optionalPath(path)},
+                          {"content", toJson(content)},
+                          {"saveAs", saveAs},
+                          {"encoding", toJson(encodingName(encoding))}},
                          &textOf);
 }
 

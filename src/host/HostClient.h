@@ -36,7 +36,7 @@ public:
     QFuture<Result<QString>> saveAudioFile(const std::optional<QString>& path, const QByteArray& bytes,
                                            bool saveAs);
     QFuture<Result<QString>> saveCsvFile(const std::optional<QString>& path, const QString& content,
-                                         bool saveAs);
+                                         bool saveAs, TextEncoding encoding = TextEncoding::Utf8);
     QFuture<Result<QString>> saveCanvasFile(const QString& format, const QByteArray& bytes);
     QFuture<Result<FileEntry>> findWavFileInDirectory(const QString& directory, const QString& fileName);
     QFuture<Result<QList<WavMatch>>> scanWavMatchesInDirectory(const QString& directory,

@@ -184,10 +184,17 @@ BridgeAnswer HostCommandTable::saveCsvFile(ArgumentDecoder& arguments) {
     const std::optional<QString> path = arguments.optionalText("path");
     const QString content = arguments.text("content");
     const bool saveAs = arguments.flag("saveAs");
+    // Absent means UTF-8: the encoding is only named for a table that was read in another one.
+    const std::optional<QString> encodingText = arguments.optionalText("encoding");
     if (!arguments.ok()) {
         return BridgeAnswer::error(arguments.error());
     }
-    return jsonAnswer(kolibra::saveCsvFile(m_services.dialogs, path, content, saveAs));
+    const std::optional<TextEncoding> encoding =
+        encodingText ? encodingFromName(*encodingText) : std::optional<TextEncoding>(TextEncoding::Utf8);
+    if (!encoding) {
+        return BridgeAnswer::error(QStringLiteral("Unsupported text encoding."));
+    }
+    return jsonAnswer(kolibra::saveCsvFile(m_services.dialogs, path, content, saveAs, *encoding));
 }
 
 BridgeAnswer HostCommandTable::saveCanvasFile(ArgumentDecoder& arguments) {

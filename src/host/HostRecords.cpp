@@ -61,6 +61,7 @@ Json toJson(const CsvFile& file) {
     json["name"] = toJson(file.name);
     json["path"] = toJson(file.path);
     json["content"] = toJson(file.content);
+    json["encoding"] = toJson(encodingName(file.encoding));
     return json;
 }
 
@@ -115,7 +116,12 @@ QList<FileEntry> fileEntriesFromJson(const Json& json) {
 }
 
 CsvFile csvFileFromJson(const Json& json) {
-    return {fromJsonText(json.at("name")), fromJsonText(json.at("path")), fromJsonText(json.at("content"))};
+    const std::optional<TextEncoding> encoding = encodingFromName(fromJsonText(json.at("encoding")));
+    if (!encoding) {
+        throw Json::other_error::create(501, "unknown text encoding", &json);
+    }
+    return {fromJsonText(json.at("name")), fromJsonText(json.at("path")), fromJsonText(json.at("content")),
+            *encoding};
 }
 
 QList<WavMatch> wavMatchesFromJson(const Json& json) {

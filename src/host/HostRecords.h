@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/BridgeJson.h"
+#include "host/TextEncoding.h"
 
 #include <QList>
 #include <QString>
@@ -25,11 +26,12 @@ struct FileEntry {
     bool operator==(const FileEntry& other) const;
 };
 
-/** A table file read for the analysis table. */
+/** A table file read for the analysis table, with the encoding its bytes were read in. */
 struct CsvFile {
     QString name;
     QString path;
     QString content;
+    TextEncoding encoding = TextEncoding::Utf8;
 };
 
 /** One name of a scan and the WAV file it found. */

@@ -100,13 +100,17 @@ Result<QString> saveAudioFile(DialogProvider& dialogs, const std::optional<QStri
 }
 
 Result<QString> saveCsvFile(DialogProvider& dialogs, const std::optional<QString>& path,
-                            const QString& content, bool saveAs) {
+                            const QString& content, bool saveAs, TextEncoding encoding) {
+    const std::optional<QByteArray> bytes = encodeText(content, encoding);
+    if (!bytes) {
+        return Failure{QStringLiteral("The text cannot be written in %1.").arg(encodingName(encoding))};
+    }
     const SaveTarget target{{QStringLiteral("Table CSV"), {QStringLiteral("csv")}},
                             defaultName(path, QStringLiteral("Kolibra_table.csv")),
                             QStringLiteral("csv"),
                             {QStringLiteral("csv"), QStringLiteral("txt")},
                             QStringLiteral("The file must use the .csv or .txt extension.")};
-    return save(dialogs, target, path, saveAs, content.toUtf8());
+    return save(dialogs, target, path, saveAs, *bytes);
 }
 
 Result<QString> saveCanvasFile(DialogProvider& dialogs, const QString& format, const QByteArray& bytes) {

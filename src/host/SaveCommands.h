@@ -2,6 +2,7 @@
 
 #include "host/DialogProvider.h"
 #include "host/Result.h"
+#include "host/TextEncoding.h"
 
 #include <QByteArray>
 #include <optional>
@@ -26,9 +27,13 @@ Result<QString> chooseAudioSaveTarget(DialogProvider& dialogs, const std::option
 Result<QString> saveAudioFile(DialogProvider& dialogs, const std::optional<QString>& path,
                               const QByteArray& bytes, bool saveAs);
 
-/** Saves a table as UTF-8 text; csv and txt targets are accepted, the dialog offers csv. */
+/**
+ * Saves a table as text in `encoding`; csv and txt targets are accepted, the dialog offers csv. Text that
+ * the encoding cannot hold is refused before any dialog, and nothing is written.
+ */
 Result<QString> saveCsvFile(DialogProvider& dialogs, const std::optional<QString>& path,
-                            const QString& content, bool saveAs);
+                            const QString& content, bool saveAs,
+                            TextEncoding encoding = TextEncoding::Utf8);
 
 /** Saves a graph image of `format` png, jpg or svg, always through the save dialog. */
 Result<QString> saveCanvasFile(DialogProvider& dialogs, const QString& format, const QByteArray& bytes);

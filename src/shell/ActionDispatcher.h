@@ -10,7 +10,7 @@ namespace kolibra {
 
 /**
  * Runs the commands of the action table. Operations are bound by whoever owns them (the workspace for
- * the open sequence, the window for its dialogs); an action without an operation is not offered at all.
+ * the open sequence, the window for its dialogs); an action without an operation is never enabled.
  * The derived state is computed by one function and kept here, so every menu, button and key reads
  * the same state.
  */

@@ -58,6 +58,9 @@ bool twoChannels(const DerivedState& s) {
 bool mono(const DerivedState& s) {
     return s.samples && s.channels == 1;
 }
+bool stoppable(const DerivedState& s) {
+    return s.samples && (s.playing || s.playbackMarkerShown);
+}
 bool notDefaultView(const DerivedState& s) {
     return !s.defaultView;
 }
@@ -176,6 +179,7 @@ const std::vector<Action>& table() {
         // Sounds
         {PlayPause, textKey("menu.sounds.play"), "Space", {plain(Qt::Key_Space)}, samples},
         {Stop, textKey("menu.sounds.stop"), "S", {plain(Qt::Key_S)}, samples},
+        {ToolbarStop, textKey("toolbar.stop"), "", {}, stoppable},
         {GoToStart, textKey("menu.sounds.start"), "", {}, samples},
         {GoToEnd, textKey("menu.sounds.end"), "", {}, samples},
         {PlaySelection, textKey("context.playSelection"), "", {}, selection},

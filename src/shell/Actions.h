@@ -48,6 +48,8 @@ enum class ActionId {
     // Sounds
     PlayPause,
     Stop,
+    /** The toolbar's stop: only while playing or while the playback marker is shown. */
+    ToolbarStop,
     GoToStart,
     GoToEnd,
     PlaySelection,

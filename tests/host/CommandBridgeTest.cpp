@@ -180,7 +180,7 @@ TEST(CommandBridge, SelectionsAnswerEntriesTreesAndTables) {
     EXPECT_EQ(tree["children"][1]["name"], "b.wav");
     EXPECT_EQ(host.call(u"select_csv_file"_qs).toJsonText(),
               "{\"name\":\"t.csv\",\"path\":\"" + dir.toStdString() +
-                  "/t.csv\",\"content\":\"\xEF\xBB\xBFx;\xEF\xBF\xBD\"}");
+                  "/t.csv\",\"content\":\"\xEF\xBB\xBFx;\xEF\xBF\xBD\",\"encoding\":\"utf-8\"}");
     EXPECT_EQ(host.call(u"select_csv_file"_qs).errorText(),
               u"The file must use the .csv or .txt extension."_qs);
 }

@@ -49,8 +49,10 @@ QStringList keysUsedIn(const QString& source) {
 TEST(Dictionaries, HoldTheSameKeysInTheSameOrder) {
     const auto english = sourceDictionary("en");
     const auto french = sourceDictionary("fr");
-    // The 381 interface texts plus the welcome screen's button that opens the example recording.
-    ASSERT_EQ(english.size(), 384u);
+    // The 381 interface texts, the welcome screen's button that opens the example recording, the
+    // table's two notices about a file read and saved in Windows-1252, and the save's progress and
+    // its refusal of a file over 4 GiB.
+    ASSERT_EQ(english.size(), 386u);
     ASSERT_EQ(french.size(), english.size());
     auto e = english.begin();
     auto f = french.begin();

@@ -46,39 +46,27 @@ void ActionMenus::rebuild(Language language) {
                 separatorPending = !menu->isEmpty();
                 break;
             case MenuEntry::Kind::Command:
-                if (m_dispatcher.isBound(entry.action)) {
-                    if (separatorPending) {
-                        menu->addSeparator();
-                        separatorPending = false;
-                    }
-                    addCommand(menu, entry.action);
+                if (separatorPending) {
+                    menu->addSeparator();
+                    separatorPending = false;
                 }
+                addCommand(menu, entry.action);
                 break;
             case MenuEntry::Kind::Submenu: {
+                if (separatorPending) {
+                    menu->addSeparator();
+                    separatorPending = false;
+                }
                 auto* sub = new QMenu(escaped(translate(language, QString::fromUtf8(entry.labelKey))), menu);
                 for (ActionId id : entry.submenu) {
-                    if (m_dispatcher.isBound(id)) {
-                        addCommand(sub, id);
-                    }
+                    addCommand(sub, id);
                 }
-                if (sub->isEmpty()) {
-                    delete sub;
-                } else {
-                    if (separatorPending) {
-                        menu->addSeparator();
-                        separatorPending = false;
-                    }
-                    menu->addMenu(sub);
-                }
+                menu->addMenu(sub);
                 break;
             }
             }
         }
-        if (menu->isEmpty()) {
-            delete menu;
-        } else {
-            m_bar.addMenu(menu);
-        }
+        m_bar.addMenu(menu);
     }
     refreshStates();
 }

@@ -15,8 +15,8 @@ class ActionDispatcher;
 
 /**
  * Fills a menu bar from the menu layout and the action table: each entry shows its label and shortcut
- * and follows its enabling and highlight rules. Commands without an operation are left out, and so are
- * menus that end up empty.
+ * and follows its enabling and highlight rules. A command without an operation stays in its place,
+ * disabled.
  */
 class ActionMenus : public QObject {
     Q_OBJECT

@@ -57,6 +57,13 @@ void Workspace::bindOperations(ActionDispatcher& dispatcher) {
     dispatcher.bind(ZoomOut, onSequence([this] { m_view.zoom(ViewState::zoomOutFactor); }));
     dispatcher.bind(ZoomSequence, onSequence([this] { m_view.zoomSequence(); }));
     dispatcher.bind(ResetZoom, onSequence([this] { m_view.resetView(); }));
+    dispatcher.bind(FitView, onSequence([this] { m_view.resetView(); }));
+    dispatcher.bind(ZoomSelection, [this] { m_view.zoomTemporalSelection(); });
+    dispatcher.bind(ClearSelection, [this] { m_view.clearMarks(); });
+    dispatcher.bind(ToggleLeftChannel,
+                    [this] { m_settings.setShowLeftChannel(!m_settings.applied().showLeftChannel); });
+    dispatcher.bind(ToggleRightChannel,
+                    [this] { m_settings.setShowRightChannel(!m_settings.applied().showRightChannel); });
     dispatcher.bind(SelectCursor, onSequence([this] { m_view.selectMode(PointerMode::Navigate); }));
     dispatcher.bind(MeasureCursor, onSequence([this] { m_view.selectMode(PointerMode::Measure); }));
     dispatcher.bind(RightChannelOnly, [this] { showChannels(false, true); });

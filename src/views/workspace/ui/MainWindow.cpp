@@ -6,6 +6,7 @@
 #include "shell/SettingsRules.h"
 #include "shell/ui/ColorSchemeWatcher.h"
 #include "shell/ui/FilePropertiesPanel.h"
+#include "shell/ui/ShortcutListDialog.h"
 #include "shell/ui/StatusNotice.h"
 #include "shell/ui/WelcomeScreen.h"
 #include "views/workspace/ui/GuardPrompts.h"
@@ -19,7 +20,7 @@ MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, QWidget*
     : MainWindowFrame(parent), m_translator(settings.applied().language),
       m_colorScheme(new ColorSchemeWatcher(this)), m_workspace(settings, files, this),
       m_actions([this] { return m_workspace.derivedState(); }, this),
-      m_workspaceView(new WorkspaceView(m_workspace, m_translator)),
+      m_workspaceView(new WorkspaceView(m_workspace, m_actions, m_translator)),
       m_prompts(new GuardPrompts(m_workspace.files().guard(), m_translator, this)) {
     setWorkspace(m_workspaceView);
     m_workspace.bindOperations(m_actions);
@@ -65,6 +66,8 @@ MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, QWidget*
 void MainWindow::bindWindowOperations() {
     m_actions.bind(ActionId::Quit, [this] { m_workspace.files().guard().requestQuit(); });
     m_actions.bind(ActionId::FileProperties, [this] { openFileProperties(); });
+    m_actions.bind(ActionId::ShortcutList,
+                   [this] { new ShortcutListDialog(this, m_translator.language(), m_dark); });
 }
 
 GraphArea& MainWindow::graphArea() {
@@ -96,11 +99,9 @@ void MainWindow::openFileProperties() {
         m_workspace.files().fileProperties(m_translator), this,
         [this](const std::optional<FilePropertiesInput>& input) {
             if (input) {
-                const bool dark =
-                    isDarkTheme(m_workspace.settings().applied().theme, m_colorScheme->prefersDark());
                 new FilePropertiesPanel(
                     *input, m_translator,
-                    dark ? FilePropertiesPanel::Theme::Dark : FilePropertiesPanel::Theme::Light, this);
+                    m_dark ? FilePropertiesPanel::Theme::Dark : FilePropertiesPanel::Theme::Light, this);
             }
         },
         [](std::exception_ptr) {});
@@ -116,10 +117,10 @@ void MainWindow::showNotice() {
 }
 
 void MainWindow::applyTheme() {
-    const bool dark = isDarkTheme(m_workspace.settings().applied().theme, m_colorScheme->prefersDark());
-    MainWindowFrame::applyTheme(dark);
-    m_workspaceView->setDarkTheme(dark);
-    m_prompts->applyTheme(dark);
+    m_dark = isDarkTheme(m_workspace.settings().applied().theme, m_colorScheme->prefersDark());
+    MainWindowFrame::applyTheme(m_dark);
+    m_workspaceView->setDarkTheme(m_dark);
+    m_prompts->applyTheme(m_dark);
 }
 
 void MainWindow::showSequenceState() {

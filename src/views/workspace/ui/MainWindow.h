@@ -68,6 +68,7 @@ private:
     /** A dropped file being opened: the window comes to the front once it is open. */
     QString m_raiseWhenOpened;
     bool m_quitting = false;
+    bool m_dark = false;
 };
 
 } // namespace kolibra

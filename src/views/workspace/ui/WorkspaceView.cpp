@@ -5,6 +5,8 @@
 #include "shell/NumberFormat.h"
 #include "shell/SettingsModel.h"
 #include "shell/Translator.h"
+#include "shell/ui/ActionContextMenu.h"
+#include "shell/ui/ActionToolbar.h"
 #include "views/navigation/MeasurementReadout.h"
 #include "views/navigation/ui/GraphInteraction.h"
 #include "views/navigation/ui/MeasurementBar.h"
@@ -18,12 +20,15 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QVBoxLayout>
 
 namespace kolibra {
 
-WorkspaceView::WorkspaceView(Workspace& workspace, const Translator& translator, QWidget* parent)
-    : QWidget(parent), m_workspace(workspace), m_translator(translator), m_fileInfo(new QLabel),
+WorkspaceView::WorkspaceView(Workspace& workspace, ActionDispatcher& actions, const Translator& translator,
+                             QWidget* parent)
+    : QWidget(parent), m_workspace(workspace), m_actions(actions), m_translator(translator),
+      m_fileInfo(new QLabel), m_toolbar(new ActionToolbar(actions, workspace.settings())),
       m_graphs(new GraphArea), m_navigator(new OverviewNavigator(workspace.view())),
       m_measurementBar(new MeasurementBar(workspace.view(), translator)), m_tooltip(new QLabel(this)),
       m_interaction(new GraphInteraction(workspace.view(), this)) {
@@ -43,6 +48,8 @@ WorkspaceView::WorkspaceView(Workspace& workspace, const Translator& translator,
     m_measurementBar->setObjectName(QStringLiteral("measurementBar"));
     m_measurementBar->setAttribute(Qt::WA_StyledBackground);
     layout->addLayout(indented(m_fileInfo));
+    layout->addLayout(indented(m_toolbar));
+    m_toolbar->setLanguage(translator.language());
     layout->addWidget(m_graphs, 1);
     layout->addLayout(indented(m_navigator));
     layout->addLayout(indented(m_measurementBar));
@@ -61,6 +68,7 @@ WorkspaceView::WorkspaceView(Workspace& workspace, const Translator& translator,
     connect(&view, &ViewState::selectionChanged, this, &WorkspaceView::refreshTooltip);
     connect(&view, &ViewState::interactionChanged, this, [this, &view] {
         refreshTooltip();
+        openContextMenu();
         if (view.interaction().showSpectrogram != (m_graphs->spectrogramPanel(0) != nullptr) ||
             view.interaction().showWaveform != (m_graphs->oscillogramPanel(0) != nullptr)) {
             scheduleRefresh();
@@ -78,6 +86,7 @@ WorkspaceView::~WorkspaceView() {
 void WorkspaceView::setDarkTheme(bool dark) {
     m_dark = dark;
     m_navigator->setDarkTheme(dark);
+    m_toolbar->setDarkTheme(dark);
     scheduleRefresh();
 }
 
@@ -187,6 +196,19 @@ void WorkspaceView::refreshPictures() {
             }
         }
     }
+}
+
+void WorkspaceView::openContextMenu() {
+    const std::optional<ContextMenuRequest>& request = m_workspace.view().interaction().contextMenu;
+    if (!request || m_contextMenu) {
+        return;
+    }
+    ViewState& view = m_workspace.view();
+    m_contextMenu = openGraphContextMenu(m_actions, m_translator.language(), *window(),
+                                         request->windowPosition, [this, &view] {
+                                             m_contextMenu = nullptr;
+                                             view.closeContextMenu();
+                                         });
 }
 
 void WorkspaceView::refreshTooltip() {

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "table/TableGrid.h"
+
+#include <QChar>
+#include <QStringView>
+#include <functional>
+
+namespace kolibra {
+
+/** How a CSV text is read: separator ";", ",", tab or "|"; quote '"' or '\''. */
+struct CsvImportOptions {
+    QChar separator = u';';
+    QChar quote = u'"';
+    bool firstRowHeader = true;
+
+    bool operator==(const CsvImportOptions&) const = default;
+};
+
+/** The default name of a column, from its zero-based index, in the window's language. */
+using ColumnNamer = std::function<QString(int column)>;
+
+/**
+ * Reads a CSV text into headers and rows. Quotes toggle quoting anywhere in a field (a doubled quote
+ * inside quotes is one quote), CR, LF and CR LF end rows, a final line end adds no row, rows are padded
+ * to the longest one, and the text is taken as it is: no separator guessing, a byte-order mark stays.
+ * Malformed quoting never fails: an unclosed quote runs to the end of the text.
+ */
+TableGrid parseCsvTable(QStringView text, const CsvImportOptions& options, const ColumnNamer& columnName);
+
+/**
+ * Writes headers and rows (stored order, every column) as CSV: cells holding the separator, a double
+ * quote, CR or LF are double-quoted with quotes doubled; lines end with CR LF, the last one without.
+ */
+QString serializeCsvTable(const QStringList& headers, const TableRows& rows, QChar separator);
+
+} // namespace kolibra

@@ -1,0 +1,747 @@
+#include "table/TableModel.h"
+
+#include "shell/Translator.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace kolibra {
+namespace {
+
+QString superscript(int number) {
+    static constexpr char16_t digits[] = u"⁰¹²³⁴⁵⁶⁷⁸⁹";
+    QString text;
+    for (const QChar digit : QString::number(number)) {
+        text += QChar(digits[digit.unicode() - u'0']);
+    }
+    return text;
+}
+
+// The column's index once `removed` (ascending) are gone; none for a removed column.
+std::optional<int> indexAfterRemoval(int column, const QList<int>& removed) {
+    const auto below = std::lower_bound(removed.begin(), removed.end(), column);
+    if (below != removed.end() && *below == column) {
+        return std::nullopt;
+    }
+    return column - int(below - removed.begin());
+}
+
+// The indices of `indices` below `count`, ascending, each once.
+QList<int> existing(QList<int> indices, int count) {
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    indices.removeIf([count](int index) { return index < 0 || index >= count; });
+    return indices;
+}
+
+} // namespace
+
+TableModel::TableModel(Language language, QObject* parent)
+    : QObject(parent), m_language(language), m_sortKeys(m_collation) {
+    m_document.headers = {columnName(0)};
+    m_document.rows = {TableRow{QString()}};
+    adjustWidths();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Language and names
+
+void TableModel::setLanguage(Language language) {
+    m_language = language;
+    if (isUntouched() && columnCount() == 1) {
+        m_document.headers[0] = columnName(0);
+        finish("set-language");
+    }
+}
+
+QString TableModel::columnName(int column) const {
+    return translate(m_language, u"table.defaultColumnName", {{QStringLiteral("index"), column + 1}});
+}
+
+ColumnNamer TableModel::columnNamer() const {
+    return [language = m_language](int column) {
+        return translate(language, u"table.defaultColumnName", {{QStringLiteral("index"), column + 1}});
+    };
+}
+
+bool TableModel::isUntouched() const {
+    if (m_document.path || m_document.dirty) {
+        return false;
+    }
+    return std::all_of(m_document.rows.cbegin(), m_document.rows.cend(), [](const TableRow& row) {
+        return std::all_of(row.cbegin(), row.cend(), [](const QString& cell) { return cell.isEmpty(); });
+    });
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Derived values
+
+QList<int> TableModel::visibleColumns() const {
+    QList<int> columns;
+    for (int column = 0; column < columnCount(); ++column) {
+        if (!m_view.hiddenColumns.contains(column)) {
+            columns.append(column);
+        }
+    }
+    return columns;
+}
+
+const QList<int>& TableModel::sortedRowOrder() {
+    if (m_sorted) {
+        return *m_sorted;
+    }
+    const TableRows& rows = m_document.rows;
+    QList<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (!m_view.sort.isEmpty()) {
+        struct Key {
+            const std::vector<std::string>* keys;
+            bool descending;
+        };
+        std::vector<Key> keys;
+        for (const SortKey& key : m_view.sort) {
+            keys.push_back({&m_sortKeys.column(rows, key.column), key.direction == SortDirection::Desc});
+        }
+        // Stable over rows in stored order: rows equal on every key keep their stored order.
+        std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+            for (const Key& key : keys) {
+                const int comparison = (*key.keys)[std::size_t(a)].compare((*key.keys)[std::size_t(b)]);
+                if (comparison != 0) {
+                    return key.descending ? comparison > 0 : comparison < 0;
+                }
+            }
+            return false;
+        });
+    }
+    m_sorted = std::move(order);
+    return *m_sorted;
+}
+
+const QList<int>& TableModel::displayedRowOrder() {
+    if (m_displayed) {
+        return *m_displayed;
+    }
+    // Every row is sorted once per change of the rows or the keys; a filter change only walks that order.
+    const QList<int>& sorted = sortedRowOrder();
+    // Each filter becomes a flag per distinct text of its column, so rows are tested without hashing.
+    struct Test {
+        const std::vector<int>* rowValue;
+        std::vector<char> allowed;
+    };
+    std::vector<Test> tests;
+    for (const auto& [column, allowed] : m_view.filters) {
+        if (allowed.isEmpty()) {
+            continue;
+        }
+        const ColumnValues& values = m_columnValues.column(m_document.rows, column);
+        Test test{&values.rowValue, std::vector<char>(std::size_t(values.values.size()))};
+        for (qsizetype id = 0; id < values.values.size(); ++id) {
+            test.allowed[std::size_t(id)] = allowed.contains(values.values[id]);
+        }
+        tests.push_back(std::move(test));
+    }
+    QList<int> order;
+    order.reserve(sorted.size());
+    for (const int row : sorted) {
+        const bool shown = std::all_of(tests.cbegin(), tests.cend(), [row](const Test& test) {
+            return test.allowed[std::size_t((*test.rowValue)[std::size_t(row)])] != 0;
+        });
+        if (shown) {
+            order.append(row);
+        }
+    }
+    m_displayed = std::move(order);
+    return *m_displayed;
+}
+
+QSet<QString> TableModel::distinctValues(int column) {
+    const QStringList values = m_columnValues.column(m_document.rows, column).distinct();
+    return QSet<QString>(values.cbegin(), values.cend());
+}
+
+QStringList TableModel::columnValues(int column) {
+    QStringList values = m_columnValues.column(m_document.rows, column).distinct();
+    m_collation.sortValueList(values);
+    return values;
+}
+
+QString TableModel::headerIndicator(int column) const {
+    for (qsizetype priority = 0; priority < m_view.sort.size(); ++priority) {
+        const SortKey& key = m_view.sort[priority];
+        if (key.column == column) {
+            return (key.direction == SortDirection::Asc ? QStringLiteral("↑") : QStringLiteral("↓")) +
+                   superscript(int(priority) + 1);
+        }
+    }
+    return QStringLiteral("▾");
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Grid and history
+
+void TableModel::commitGrid(QStringList headers, TableRows rows, bool dirty) {
+    replaceGrid(std::move(headers), std::move(rows), dirty);
+    finish("commit-grid");
+}
+
+void TableModel::replaceGrid(QStringList headers, TableRows rows, bool dirty) {
+    m_document.headers = std::move(headers);
+    m_document.rows = std::move(rows);
+    m_document.dirty = dirty;
+    adjustWidths();
+    // Filters, keys and flags of columns that no longer exist would act on cells nobody can see (a filter
+    // on a missing column hides every row) and could not be reached from any header.
+    dropStateBeyond(columnCount());
+    gridChanged();
+}
+
+void TableModel::pushUndo() {
+    m_undoStack.append({{m_document.headers, m_document.rows},
+                        m_document.path,
+                        m_document.fileName,
+                        m_document.separator,
+                        m_document.encoding});
+    if (m_undoStack.size() > undoLimit) {
+        m_undoStack.removeFirst();
+    }
+}
+
+void TableModel::undo() {
+    if (m_undoStack.isEmpty()) {
+        return;
+    }
+    TableSnapshot snapshot = m_undoStack.takeLast();
+    m_document.path = std::move(snapshot.path);
+    m_document.fileName = std::move(snapshot.fileName);
+    m_document.separator = snapshot.separator;
+    m_document.encoding = snapshot.encoding;
+    replaceGrid(std::move(snapshot.grid.headers), std::move(snapshot.grid.rows), true);
+    emit scanRequested();
+    finish("undo");
+}
+
+void TableModel::resetTableState() {
+    clearTableState();
+    finish("reset-table-state");
+}
+
+void TableModel::clearTableState() {
+    m_view.hiddenColumns.clear();
+    m_view.filters.clear();
+    m_view.sort.clear();
+    m_overlays.headerMenuColumn.reset();
+    m_overlays.columnPanelOpen = false;
+    m_selection = TableSelection();
+    viewChanged();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Import, new table, save
+
+void TableModel::setPendingImport(CsvFile file) {
+    m_pendingImport = std::move(file);
+    m_importOptions = CsvImportOptions();
+    m_statusKey.clear();
+    finish("set-pending-import");
+}
+
+void TableModel::setImportOptions(const CsvImportOptions& options) {
+    m_importOptions = options;
+    finish("set-import-options");
+}
+
+void TableModel::cancelImport() {
+    m_pendingImport.reset();
+    finish("cancel-import");
+}
+
+TableGrid TableModel::importPreview(int rowCount) const {
+    if (!m_pendingImport) {
+        return {};
+    }
+    TableGrid preview = parseCsvTable(m_pendingImport->content, m_importOptions, columnNamer());
+    if (preview.rows.size() > rowCount) {
+        preview.rows.resize(rowCount);
+    }
+    for (TableRow& row : preview.rows) {
+        row.resize(preview.headers.size());
+    }
+    return preview;
+}
+
+void TableModel::applyImport() {
+    if (!m_pendingImport) {
+        return;
+    }
+    pushUndo();
+    const CsvFile file = *std::exchange(m_pendingImport, std::nullopt);
+    TableGrid grid = parseCsvTable(file.content, m_importOptions, columnNamer());
+    m_document.path = file.path;
+    m_document.fileName = file.name;
+    m_document.separator = m_importOptions.separator;
+    m_document.encoding = file.encoding;
+    replaceGrid(std::move(grid.headers), std::move(grid.rows), false);
+    clearTableState();
+    // Saves write the file back in this encoding; the user learns that the file was not UTF-8.
+    m_statusKey = file.encoding == TextEncoding::Windows1252
+                      ? QString::fromLatin1(textKey("table.status.readAsWindows1252"))
+                      : QString();
+    emit scanRequested();
+    finish("apply-import");
+}
+
+void TableModel::createNew() {
+    pushUndo();
+    m_document.path.reset();
+    m_document.fileName = TableDocument::defaultFileName;
+    // A new table is new text: it is written in UTF-8 until it is imported from somewhere else.
+    m_document.encoding = TextEncoding::Utf8;
+    replaceGrid({columnName(0)}, {TableRow{QString()}}, true);
+    emit fileMatchesCleared();
+    clearTableState();
+    m_statusKey = QString::fromLatin1(textKey("table.status.new"));
+    finish("create-new");
+}
+
+void TableModel::markSaved(const QString& path, TextEncoding encoding, const QString& statusKey,
+                           quint64 savedRevision) {
+    m_document.dirty = m_revision != savedRevision;
+    m_document.path = path;
+    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    m_document.fileName = path.mid(slash + 1);
+    m_document.encoding = encoding;
+    m_statusKey = statusKey;
+    ++m_revision;
+    finish("mark-saved");
+}
+
+void TableModel::setStatusKey(const QString& key) {
+    m_statusKey = key;
+    finish("set-status");
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Cells
+
+void TableModel::setCellText(int row, int column, const QString& text) {
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) {
+        return;
+    }
+    TableRow& cells = m_document.rows[row];
+    if (cells.size() <= column) {
+        cells.resize(column + 1);
+    }
+    cells[column] = text;
+    m_document.dirty = true;
+    m_sortKeys.updateCell(row, column, text);
+    m_columnValues.updateCell(row, column, text);
+    m_sorted.reset();
+    m_displayed.reset();
+    ++m_revision;
+    finish("set-cell");
+}
+
+void TableModel::setHeaderText(int column, const QString& text) {
+    if (column < 0 || column >= columnCount()) {
+        return;
+    }
+    m_document.headers[column] = text;
+    m_document.dirty = true;
+    ++m_revision;
+    finish("set-header");
+}
+
+void TableModel::clearSelectedCells() {
+    QList<TableCell> cells;
+    if (m_selection.range) {
+        const QList<int>& order = displayedRowOrder();
+        const QList<int> columns = visibleColumns();
+        const auto [from, to] = *m_selection.range;
+        const qsizetype row1 = order.indexOf(from.row);
+        const qsizetype row2 = order.indexOf(to.row);
+        const qsizetype column1 = columns.indexOf(from.column);
+        const qsizetype column2 = columns.indexOf(to.column);
+        // A corner that is no longer shown gives no range: nothing unseen is cleared.
+        if (row1 < 0 || row2 < 0 || column1 < 0 || column2 < 0) {
+            return;
+        }
+        for (qsizetype r = std::min(row1, row2); r <= std::max(row1, row2); ++r) {
+            for (qsizetype c = std::min(column1, column2); c <= std::max(column1, column2); ++c) {
+                cells.append({order[r], columns[c]});
+            }
+        }
+    } else {
+        cells.append(m_selection.active);
+    }
+    bool snapshotTaken = false;
+    bool matchingTextCleared = false;
+    for (const TableCell& cell : cells) {
+        if (cell.row < 0 || cell.row >= rowCount() ||
+            cellText(m_document.rows[cell.row], cell.column).isEmpty()) {
+            continue;
+        }
+        if (!snapshotTaken) {
+            pushUndo();
+            snapshotTaken = true;
+        }
+        m_document.rows[cell.row][cell.column].clear();
+        matchingTextCleared = matchingTextCleared || m_matchingColumn == cell.column;
+    }
+    if (!snapshotTaken) {
+        return;
+    }
+    m_document.dirty = true;
+    gridChanged();
+    if (matchingTextCleared) {
+        emit scanRequested();
+    }
+    finish("clear-cells");
+}
+
+void TableModel::applyFill(const FillPlan& plan) {
+    const QList<int> order = displayedRowOrder();
+    const QList<int> columns = visibleColumns();
+    const DisplayRange& area = plan.area;
+    if (area.firstRow < 0 || area.lastRow >= order.size() || area.firstColumn < 0 ||
+        area.lastColumn >= columns.size() || !area.contains(plan.source.firstRow, plan.source.firstColumn) ||
+        !area.contains(plan.source.lastRow, plan.source.lastColumn)) {
+        return;
+    }
+    pushUndo();
+    // Sources are read from the table as it was: every copied value is an original one.
+    const TableRows before = m_document.rows;
+    for (int r = area.firstRow; r <= area.lastRow; ++r) {
+        for (int c = area.firstColumn; c <= area.lastColumn; ++c) {
+            if (plan.source.contains(r, c)) {
+                continue;
+            }
+            const int sourceRow =
+                plan.vertical ? fillSourcePosition(r, plan.source.firstRow, plan.source.lastRow) : r;
+            const int sourceColumn =
+                plan.vertical ? c : fillSourcePosition(c, plan.source.firstColumn, plan.source.lastColumn);
+            TableRow& target = m_document.rows[order[r]];
+            if (target.size() <= columns[c]) {
+                target.resize(columns[c] + 1);
+            }
+            target[columns[c]] = cellText(before[order[sourceRow]], columns[sourceColumn]);
+        }
+    }
+    m_document.dirty = true;
+    gridChanged();
+    finish("fill");
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Rows
+
+TableRow TableModel::emptyRow() const {
+    return TableRow(columnCount());
+}
+
+void TableModel::addRow() {
+    pushUndo();
+    m_document.rows.append(emptyRow());
+    m_document.dirty = true;
+    gridChanged();
+    finish("add-row");
+}
+
+void TableModel::insertRow(int index, bool after) {
+    if (index < 0 || index >= rowCount()) {
+        return;
+    }
+    const int position = index + (after ? 1 : 0);
+    pushUndo();
+    m_document.rows.insert(position, emptyRow());
+    m_document.dirty = true;
+    gridChanged();
+    finish("insert-row");
+}
+
+void TableModel::duplicateRows(QList<int> indices) {
+    indices = existing(std::move(indices), rowCount());
+    if (indices.isEmpty()) {
+        return;
+    }
+    pushUndo();
+    // From the bottom up, so that the indices still to come stay valid.
+    for (auto it = indices.crbegin(); it != indices.crend(); ++it) {
+        m_document.rows.insert(*it + 1, m_document.rows[*it]);
+    }
+    m_selection.rows.clear();
+    m_document.dirty = true;
+    gridChanged();
+    finish("duplicate-rows");
+}
+
+void TableModel::deleteRows(QList<int> indices) {
+    indices = existing(std::move(indices), rowCount());
+    if (indices.isEmpty()) {
+        return;
+    }
+    pushUndo();
+    for (auto it = indices.crbegin(); it != indices.crend(); ++it) {
+        m_document.rows.removeAt(*it);
+    }
+    if (m_document.rows.isEmpty()) {
+        m_document.rows.append(emptyRow());
+    }
+    m_selection.rows.clear();
+    m_selection.active.row = std::min(indices.front(), rowCount() - 1);
+    m_document.dirty = true;
+    gridChanged();
+    finish("delete-rows");
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Columns
+
+void TableModel::addColumn() {
+    pushUndo();
+    m_document.headers.append(columnName(columnCount()));
+    for (TableRow& row : m_document.rows) {
+        row.resize(columnCount() - 1);
+        row.append(QString());
+    }
+    m_view.columnWidths.append(TableViewState::defaultColumnWidth);
+    m_document.dirty = true;
+    gridChanged();
+    finish("add-column");
+}
+
+void TableModel::insertColumn(int index, bool after) {
+    if (index < 0 || index >= columnCount()) {
+        return;
+    }
+    const int position = index + (after ? 1 : 0);
+    pushUndo();
+    const QString name = columnName(columnCount());
+    m_document.headers.insert(position, name);
+    for (TableRow& row : m_document.rows) {
+        if (row.size() < position) {
+            row.resize(position);
+        }
+        row.insert(position, QString());
+    }
+    m_view.columnWidths.insert(position, TableViewState::defaultColumnWidth);
+    m_document.dirty = true;
+    gridChanged();
+    clearTableState();
+    finish("insert-column");
+}
+
+void TableModel::duplicateColumns(QList<int> indices) {
+    indices = existing(std::move(indices), columnCount());
+    if (indices.isEmpty()) {
+        return;
+    }
+    pushUndo();
+    const QString suffix = translate(m_language, u"table.copySuffix");
+    for (auto it = indices.crbegin(); it != indices.crend(); ++it) {
+        const int column = *it;
+        m_document.headers.insert(column + 1, m_document.headers[column] + u' ' + suffix);
+        for (TableRow& row : m_document.rows) {
+            if (row.size() <= column) {
+                row.resize(column + 1);
+            }
+            row.insert(column + 1, row[column]);
+        }
+        m_view.columnWidths.insert(column + 1, m_view.columnWidths[column]);
+    }
+    // Filters, keys and flags stay on the data they were set on; the copies start without any.
+    remapColumnState([&indices](int column) {
+        return column + int(std::lower_bound(indices.begin(), indices.end(), column) - indices.begin());
+    });
+    m_selection.columns.clear();
+    m_overlays.headerMenuColumn.reset();
+    m_overlays.contextMenuOpen = false;
+    m_document.dirty = true;
+    gridChanged();
+    finish("duplicate-columns");
+}
+
+void TableModel::deleteColumns(QList<int> indices) {
+    indices = existing(std::move(indices), columnCount());
+    if (indices.isEmpty()) {
+        return;
+    }
+    pushUndo();
+    for (auto it = indices.crbegin(); it != indices.crend(); ++it) {
+        m_document.headers.removeAt(*it);
+        m_view.columnWidths.removeAt(*it);
+        for (TableRow& row : m_document.rows) {
+            if (*it < row.size()) {
+                row.removeAt(*it);
+            }
+        }
+    }
+    if (m_document.headers.isEmpty()) {
+        m_document.headers = {columnName(0)};
+        m_view.columnWidths = {TableViewState::defaultColumnWidth};
+        for (TableRow& row : m_document.rows) {
+            row = TableRow{QString()};
+        }
+    }
+    remapColumnState([&indices](int column) { return indexAfterRemoval(column, indices); });
+    m_selection.columns.clear();
+    m_overlays.headerMenuColumn.reset();
+    m_overlays.contextMenuOpen = false;
+    m_selection.active.column = std::min(indices.front(), columnCount() - 1);
+    m_document.dirty = true;
+    gridChanged();
+    emit scanRequested();
+    finish("delete-columns");
+}
+
+void TableModel::setColumnWidth(int column, int width) {
+    if (column < 0 || column >= m_view.columnWidths.size()) {
+        return;
+    }
+    m_view.columnWidths[column] = std::max(width, TableViewState::minimumColumnWidth);
+    finish("set-column-width");
+}
+
+void TableModel::adjustWidths() {
+    m_view.columnWidths.resize(columnCount(), TableViewState::defaultColumnWidth);
+}
+
+void TableModel::dropStateBeyond(int count) {
+    remapColumnState(
+        [count](int column) { return column < count ? std::optional<int>(column) : std::nullopt; });
+}
+
+void TableModel::remapColumnState(const std::function<std::optional<int>(int)>& newIndex) {
+    std::map<int, QSet<QString>> filters;
+    for (auto& [column, allowed] : m_view.filters) {
+        if (const std::optional<int> moved = newIndex(column)) {
+            filters.emplace(*moved, std::move(allowed));
+        }
+    }
+    m_view.filters = std::move(filters);
+    QList<SortKey> sort;
+    for (const SortKey& key : m_view.sort) {
+        if (const std::optional<int> moved = newIndex(key.column)) {
+            sort.append({*moved, key.direction});
+        }
+    }
+    m_view.sort = std::move(sort);
+    std::set<int> hidden;
+    for (const int column : m_view.hiddenColumns) {
+        if (const std::optional<int> moved = newIndex(column)) {
+            hidden.insert(*moved);
+        }
+    }
+    m_view.hiddenColumns = std::move(hidden);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Sort, filters, hidden columns
+
+void TableModel::sortColumn(int column, SortDirection direction) {
+    if (column < 0 || column >= columnCount()) {
+        return;
+    }
+    const auto key = std::find_if(m_view.sort.begin(), m_view.sort.end(),
+                                  [column](const SortKey& k) { return k.column == column; });
+    if (key != m_view.sort.end()) {
+        key->direction = direction;
+    } else {
+        m_view.sort.append({column, direction});
+    }
+    m_overlays.headerMenuColumn.reset();
+    viewChanged();
+    finish("sort-column");
+}
+
+void TableModel::clearColumnSort(int column) {
+    m_view.sort.removeIf([column](const SortKey& key) { return key.column == column; });
+    m_overlays.headerMenuColumn.reset();
+    viewChanged();
+    finish("clear-column-sort");
+}
+
+void TableModel::setColumnFilter(int column, const QString& value, bool allowed) {
+    if (column < 0 || column >= columnCount()) {
+        return;
+    }
+    auto entry = m_view.filters.find(column);
+    if (entry == m_view.filters.end()) {
+        entry = m_view.filters.emplace(column, distinctValues(column)).first;
+    }
+    if (allowed) {
+        entry->second.insert(value);
+    } else {
+        entry->second.remove(value);
+    }
+    filtersChanged();
+    finish("set-column-filter");
+}
+
+void TableModel::showAllModalities(int column) {
+    if (column < 0 || column >= columnCount()) {
+        return;
+    }
+    m_view.filters[column] = distinctValues(column);
+    filtersChanged();
+    finish("show-all-modalities");
+}
+
+void TableModel::hideAllColumnValues(int column) {
+    if (column < 0 || column >= columnCount()) {
+        return;
+    }
+    m_view.filters[column] = {};
+    filtersChanged();
+    finish("hide-all-column-values");
+}
+
+void TableModel::hideColumn(int column) {
+    toggleColumn(column, false);
+}
+
+void TableModel::toggleColumn(int column, bool visible) {
+    if (column < 0 || column >= columnCount()) {
+        return;
+    }
+    if (visible) {
+        m_view.hiddenColumns.erase(column);
+    } else {
+        m_view.hiddenColumns.insert(column);
+    }
+    finish(visible ? "show-column" : "hide-column");
+}
+
+void TableModel::setSelection(const TableSelection& selection) {
+    m_selection = selection;
+    finish("set-selection");
+}
+
+void TableModel::setOverlays(const TableOverlays& overlays) {
+    m_overlays = overlays;
+    finish("set-overlays");
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+void TableModel::gridChanged() {
+    m_sortKeys.clear();
+    m_columnValues.clear();
+    m_sorted.reset();
+    m_displayed.reset();
+    ++m_revision;
+}
+
+void TableModel::viewChanged() {
+    m_sorted.reset();
+    m_displayed.reset();
+}
+
+void TableModel::filtersChanged() {
+    m_displayed.reset();
+}
+
+void TableModel::finish(const char* type) {
+    emit changed(QString::fromLatin1(type));
+}
+
+} // namespace kolibra

@@ -1,0 +1,102 @@
+#include "host/TextEncoding.h"
+
+#include "HostFixtures.h"
+#include "host/FileCommands.h"
+#include "host/SaveCommands.h"
+
+#include <gtest/gtest.h>
+
+using namespace kolibra;
+using namespace kolibra::test;
+
+namespace {
+
+TEST(TableTextDecoding, Utf8WhenValidOrMarkedElseWindows1252) {
+    struct Case {
+        QByteArray bytes;
+        QString text;
+        TextEncoding encoding;
+    };
+    const Case cases[] = {
+        {QByteArray("caf\xC3\xA9;1"), u"café;1"_qs, TextEncoding::Utf8},
+        {QByteArray("plain;ascii"), u"plain;ascii"_qs, TextEncoding::Utf8},
+        {QByteArray(), QString(), TextEncoding::Utf8},
+        {QByteArray("caf\xE9;1"), u"café;1"_qs, TextEncoding::Windows1252},
+        {QByteArray("\x80\x85\x8A\x9C\x9F \xAB\xBB\xFF"), u"€…ŠœŸ «»ÿ"_qs, TextEncoding::Windows1252},
+        // Unassigned bytes keep their value as C1 controls, so they are written back unchanged.
+        {QByteArray("\x81\x8D\x8F\x90\x9D\xE9"), u"\u0081\u008D\u008F\u0090\u009Dé"_qs,
+         TextEncoding::Windows1252},
+        // A damaged UTF-8 file with its mark stays UTF-8 rather than turning every accent into two letters.
+        {QByteArray("\xEF\xBB\xBF\xC3\xA9\xE9"), u"\uFEFFé\uFFFD"_qs, TextEncoding::Utf8},
+        // Valid-looking pairs in a Latin text do not make it UTF-8 when another byte breaks the rules.
+        {QByteArray("\xC3\xA9t\xE9"), u"Ã©té"_qs, TextEncoding::Windows1252},
+    };
+    for (const Case& c : cases) {
+        const DecodedText decoded = decodeTableText(c.bytes);
+        EXPECT_EQ(decoded.text, c.text) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(decoded.encoding, c.encoding) << c.bytes.toHex().toStdString();
+    }
+}
+
+TEST(TableTextEncoding, EveryWindows1252ByteRoundTrips) {
+    QByteArray all;
+    for (int byte = 0; byte < 256; ++byte) {
+        all.append(char(byte));
+    }
+    const DecodedText decoded = decodeTableText(all);
+    ASSERT_EQ(decoded.encoding, TextEncoding::Windows1252);
+    EXPECT_EQ(encodeText(decoded.text, TextEncoding::Windows1252), all);
+}
+
+TEST(TableTextEncoding, CharactersOutsideWindows1252AreRefused) {
+    for (const QString& text : {u"✓"_qs, u"\u0080"_qs, u"ł"_qs, u"😀"_qs}) {
+        EXPECT_FALSE(canEncode(text, TextEncoding::Windows1252)) << text.toStdString();
+        EXPECT_EQ(encodeText(text, TextEncoding::Windows1252), std::nullopt) << text.toStdString();
+        EXPECT_TRUE(canEncode(text, TextEncoding::Utf8));
+    }
+    EXPECT_EQ(encodeText(u"é€"_qs, TextEncoding::Windows1252), QByteArray("\xE9\x80"));
+    EXPECT_EQ(encodingFromName(u"windows-1252"_qs), TextEncoding::Windows1252);
+    EXPECT_EQ(encodingFromName(u"latin1"_qs), std::nullopt);
+}
+
+TEST(TableTextFiles, ReadCsvFileRemembersTheEncoding) {
+    const QString dir = scratchDir(u"csv-encoding"_qs);
+    makeTree(dir, {u"t.csv"_qs},
+             QByteArray("esp\xE8"
+                        "ce"));
+    const auto csv = readCsvFile(dir + u"/t.csv"_qs);
+    ASSERT_TRUE(csv.ok());
+    EXPECT_EQ(csv->content, u"espèce"_qs);
+    EXPECT_EQ(csv->encoding, TextEncoding::Windows1252);
+}
+
+TEST(TableTextFiles, SaveCsvFileWritesTheEncodingAskedForOverTheBridge) {
+    BridgeFixture host;
+    const QString dir = scratchDir(u"save-encoding"_qs);
+    const std::string path = (dir + u"/t.csv"_qs).toStdString();
+    const Json content = "S\xC3\xA9rotine \xE2\x82\xAC";
+    EXPECT_EQ(
+        host.call(u"save_csv_file"_qs,
+                  {{"path", path}, {"content", content}, {"saveAs", false}, {"encoding", "windows-1252"}})
+            .jsonValue(),
+        path);
+    EXPECT_EQ(readBytes(dir + u"/t.csv"_qs), QByteArray("S\xE9rotine \x80"));
+    // Without an encoding the text is written as UTF-8.
+    host.call(u"save_csv_file"_qs, {{"path", path}, {"content", content}, {"saveAs", false}});
+    EXPECT_EQ(readBytes(dir + u"/t.csv"_qs), QByteArray("S\xC3\xA9rotine \xE2\x82\xAC"));
+    // Refusals leave the file as it was.
+    EXPECT_EQ(host.call(u"save_csv_file"_qs, {{"path", path},
+                                              {"content", "\xE2\x9C\x93"},
+                                              {"saveAs", false},
+                                              {"encoding", "windows-1252"}})
+                  .errorText(),
+              u"The text cannot be written in windows-1252."_qs);
+    EXPECT_EQ(host.call(u"save_csv_file"_qs,
+                        {{"path", path}, {"content", "x"}, {"saveAs", false}, {"encoding", "latin1"}})
+                  .errorText(),
+              u"Unsupported text encoding."_qs);
+    EXPECT_EQ(readBytes(dir + u"/t.csv"_qs), QByteArray("S\xC3\xA9rotine \xE2\x82\xAC"));
+    EXPECT_TRUE(host.dialogs.requests().isEmpty());
+}
+
+} // namespace

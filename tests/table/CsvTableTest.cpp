@@ -1,0 +1,103 @@
+#include "table/CsvTable.h"
+
+#include <gtest/gtest.h>
+
+using namespace kolibra;
+
+namespace {
+
+QString defaultName(int column) {
+    return QStringLiteral("Column %1").arg(column + 1);
+}
+
+TableGrid parse(const QString& text, CsvImportOptions options = {}) {
+    return parseCsvTable(text, options, defaultName);
+}
+
+std::string describe(const TableGrid& grid) {
+    std::string text = "headers " + grid.headers.join(u'|').toStdString() + "; rows";
+    for (const TableRow& row : grid.rows) {
+        text += " [" + row.join(u'|').toStdString() + "]";
+    }
+    return text;
+}
+
+TEST(ParseCsvTable, ReadsTheTextAsWalked) {
+    struct Case {
+        const char* what;
+        QString text;
+        CsvImportOptions options;
+        TableGrid expected;
+    };
+    const CsvImportOptions noHeader{u';', u'"', false};
+    const CsvImportOptions pipeApostrophe{u'|', u'\'', true};
+    const Case cases[] = {
+        {"CR LF lines", u"a;b\r\n1;2\r\n"_qs, {}, {{"a", "b"}, {{"1", "2"}}}},
+        {"quotes with the header option off",
+         u"x;\"y;z\"\n\"he said \"\"hi\"\"\""_qs,
+         noHeader,
+         {{"Column 1", "Column 2"}, {{"x", "y;z"}, {"he said \"hi\"", ""}}}},
+        {"a quote inside a field toggles quoting", u"h\nab\"c;d\"e"_qs, {}, {{"h"}, {{"abc;de"}}}},
+        {"ragged rows are padded, never cut",
+         u"a\n1;2;3\n4;5"_qs,
+         noHeader,
+         {{"Column 1", "Column 2", "Column 3"}, {{"a", "", ""}, {"1", "2", "3"}, {"4", "5", ""}}}},
+        {"an empty text", u""_qs, {}, {{""}, {{""}}}},
+        {"an empty text without header", u""_qs, noHeader, {{"Column 1"}, {{""}}}},
+        {"a lone CR ends a row, CR LF counts once", u"h\ra\r\n\rb"_qs, {}, {{"h"}, {{"a"}, {""}, {"b"}}}},
+        {"empty lines before the end are kept", u"h\n\n\nx\n"_qs, {}, {{"h"}, {{""}, {""}, {"x"}}}},
+        {"a last line of empty fields adds no row", u"a;b\n1;2\n;"_qs, {}, {{"a", "b"}, {{"1", "2"}}}},
+        {"only a header row", u"a;b\r\n"_qs, {}, {{"a", "b"}, {{""}}}},
+        {"the byte-order mark stays in the first field",
+         u"\uFEFFnom;n\n1;2"_qs,
+         {},
+         {{u"\uFEFFnom"_qs, "n"}, {{"1", "2"}}}},
+        {"an unclosed quote runs to the end, line ends included",
+         u"h\n\"a;b\nc"_qs,
+         {},
+         {{"h"}, {{"a;b\nc"}}}},
+        {"spaces are kept", u" a ; b \n 1 ;2"_qs, {}, {{" a ", " b "}, {{" 1 ", "2"}}}},
+        {"no separator guessing", u"a,b\n1,2"_qs, {}, {{"a,b"}, {{"1,2"}}}},
+        {"apostrophe quotes, double quotes plain",
+         u"n|c\n'l''eau|x'|\"y\""_qs,
+         pipeApostrophe,
+         {{"n", "c"}, {{"l'eau|x", "\"y\""}}}},
+        {"tab separator", u"a\tb\n1\t2"_qs, {u'\t', u'"', true}, {{"a", "b"}, {{"1", "2"}}}},
+    };
+    for (const Case& c : cases) {
+        const TableGrid grid = parse(c.text, c.options);
+        EXPECT_EQ(grid, c.expected) << c.what << ": got " << describe(grid);
+    }
+}
+
+TEST(SerializeCsvTable, QuotesOnlyWhatNeedsItAndEndsLinesWithCrLf) {
+    const QStringList headers{"name", "note", "sp ace"};
+    const TableRows rows{{"a;b", "say \"hi\"", " x "}, {"line\nfeed", "cr\rhere"}, {}};
+    EXPECT_EQ(serializeCsvTable(headers, rows, u';'),
+              u"name;note;sp ace\r\n\"a;b\";\"say \"\"hi\"\"\"; x \r\n\"line\nfeed\";\"cr\rhere\";\r\n;;"_qs);
+    // A comma is only special when it separates.
+    EXPECT_EQ(serializeCsvTable({"a,b"}, {{"1,2"}}, u';'), u"a,b\r\n1,2"_qs);
+    EXPECT_EQ(serializeCsvTable({"a,b"}, {{"1;2"}}, u','), u"\"a,b\"\r\n1;2"_qs);
+}
+
+TEST(CsvRoundTrip, WrittenTablesReadBackUnchanged) {
+    const QStringList headers{"file", "species", "note"};
+    const TableRows rows{
+        {"a.wav", "Sérotine", "two\nlines"}, {"b.wav", "", "\"quoted\" and ; and \r\n"}, {"", "", ""}};
+    for (const QChar separator : {u';', u',', u'\t', u'|'}) {
+        const QString text = serializeCsvTable(headers, rows, separator);
+        const TableGrid back = parse(text, {separator, u'"', true});
+        EXPECT_EQ(back.headers, headers) << int(separator.unicode());
+        // The all-empty last row is the one the reader's final-row rule drops.
+        EXPECT_EQ(back.rows, rows.mid(0, 2)) << int(separator.unicode());
+    }
+}
+
+TEST(CsvRoundTrip, PipeAndApostropheImportIsSavedWithPipeAndDoubleQuotes) {
+    const TableGrid grid = parse(u"nom|remarque\n'a|b'|'l''\"x\"'"_qs, {u'|', u'\'', true});
+    ASSERT_EQ(grid.rows, (TableRows{{"a|b", "l'\"x\""}}));
+    EXPECT_EQ(serializeCsvTable(grid.headers, grid.rows, u'|'),
+              u"nom|remarque\r\n\"a|b\"|\"l'\"\"x\"\"\""_qs);
+}
+
+} // namespace
