@@ -55,7 +55,6 @@ PromptOverlay::PromptOverlay(QWidget* window)
     layout->addWidget(m_message);
     layout->addWidget(m_buttonRow);
     window->installEventFilter(this);
-    qApp->installEventFilter(this);
     applyTheme(false);
     hide();
 }
@@ -95,6 +94,9 @@ void PromptOverlay::applyTheme(bool dark) {
 }
 
 void PromptOverlay::open() {
+    // Installed again, so that this filter sees keys before the window's shortcuts do.
+    qApp->removeEventFilter(this);
+    qApp->installEventFilter(this);
     setGeometry(parentWidget()->rect());
     place();
     show();

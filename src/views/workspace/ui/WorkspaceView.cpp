@@ -112,7 +112,9 @@ void WorkspaceView::refresh() {
                           ? m_translator.t(u"workspace.channel.stereo")
                           : m_translator.t(u"workspace.channel.multiple", {{"channels", channels}}));
         }
+        // " *" marks edits that are not saved yet.
         m_fileInfo->setText((doc.activeFile ? doc.activeFile->name : QString()) +
+                            (doc.isDirty ? QStringLiteral(" *") : QString()) +
                             (parts.isEmpty()
                                  ? QString()
                                  : QStringLiteral("    ·    ") + parts.join(QStringLiteral("  ·  "))));

@@ -13,6 +13,7 @@
 #include "views/workspace/ui/GuardPrompts.h"
 #include "views/workspace/ui/MainWindow.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -36,6 +37,13 @@ protected:
     }
 
     PromptOverlay& unsaved() { return window.prompts().unsavedPrompt(); }
+
+    /** Whether a label of the window starts with `text` (the file information line). */
+    bool showsLabel(const QString& text) {
+        const QList<QLabel*> labels = window.findChildren<QLabel*>();
+        return std::any_of(labels.begin(), labels.end(),
+                           [&](const QLabel* label) { return label->text().startsWith(text); });
+    }
     PromptOverlay& quit() { return window.prompts().quitPrompt(); }
 
     void click(PromptOverlay& prompt, int button) {
@@ -83,6 +91,7 @@ TEST_F(SequenceFilesWindow, ANewBlankFileShowsTheBlankGraphAndSavingItAsksForAPa
     ASSERT_TRUE(settle([&] { return window.graphArea().isBlank(); }));
     EXPECT_EQ(window.graphArea().blankPanel()->placeholderText(),
               QStringLiteral("Blank WAV file · paste an audio sequence"));
+    EXPECT_TRUE(showsLabel(QStringLiteral("Kolibra_file.wav *")));
 
     files.saveTarget = [](const std::optional<QString>& path, bool) {
         return path ? Result<QString>(*path) : Result<QString>(QStringLiteral("/rec/new.wav"));
@@ -94,6 +103,7 @@ TEST_F(SequenceFilesWindow, ANewBlankFileShowsTheBlankGraphAndSavingItAsksForAPa
     EXPECT_EQ(window.document().state().activeFile->path, QStringLiteral("/rec/new.wav"));
     // Clean now: Save is not offered until the next edit.
     EXPECT_FALSE(window.actions().isEnabled(ActionId::Save));
+    ASSERT_TRUE(settle([&] { return showsLabel(QStringLiteral("new.wav    ")); }));
 }
 
 TEST_F(SequenceFilesWindow, CloseWithUnsavedEditsAsksAndEachAnswerDoesWhatItSays) {
@@ -132,6 +142,27 @@ TEST_F(SequenceFilesWindow, CloseWithUnsavedEditsAsksAndEachAnswerDoesWhatItSays
     EXPECT_FALSE(unsaved().isVisible());
     EXPECT_FALSE(window.workspace().hasSequence());
     EXPECT_TRUE(files.saves.empty());
+}
+
+TEST_F(SequenceFilesWindow, WhileAPromptIsOpenKeysAnswerItAndRunNoCommand) {
+    newBlankFile();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(window.actions().trigger(ActionId::CloseSequence));
+    ASSERT_TRUE(unsaved().isVisible());
+    // Ctrl+N behind the prompt would replace the sequence: it does nothing.
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_N,
+                    Qt::ControlModifier);
+    EXPECT_TRUE(unsaved().isVisible());
+    EXPECT_TRUE(window.document().state().isDirty);
+    // Tab moves between the answers (Yes, then Cancel, then No); Return gives the focused one.
+    EXPECT_EQ(QApplication::focusWidget(), unsaved().button(2));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), unsaved().button(1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(unsaved().isVisible());
+    EXPECT_FALSE(window.workspace().hasSequence());
 }
 
 TEST_F(SequenceFilesWindow, YesSavesFirstThenGoesOnWithTheGuardedOperation) {
