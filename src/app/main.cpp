@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     kolibra::ProcessUrlLauncher urls;
     kolibra::CommandBridge bridge(dialogs, urls, kolibra::UpdateConfig::fromEnvironment());
     kolibra::HostClient host(bridge);
-    kolibra::HostAudioFiles files(host);
+    kolibra::HostAudioFiles files(host, dialogs);
     kolibra::HostProgramServices services(host);
     kolibra::KvStore store(std::make_unique<kolibra::KvStoreFile>(kolibra::KvStoreFile::defaultPath()));
     kolibra::SettingsModel settings(store);

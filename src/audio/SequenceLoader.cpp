@@ -111,6 +111,7 @@ void SequenceLoader::openFile(const QString& path, const QString& name) {
             opening->timelineId = sequence.timeline->id;
             m_target.installAudioPlayback({}, metadata.sampleRate);
             m_target.installSequence(sequence);
+            emit opened(opening->path);
             readPreview(opening);
         },
         [this, opening](std::exception_ptr error) {
@@ -281,6 +282,7 @@ void SequenceLoader::decodeWholeFile(const std::shared_ptr<Opening>& opening) {
                     sequence.channels = channels;
                     m_target.installAudioPlayback(channels, rate);
                     m_target.installSequence(sequence);
+                    emit opened(opening->path);
                     setLoading(false);
                 },
                 [this, opening](std::exception_ptr error) { failOpening(*opening, failureText(error)); });

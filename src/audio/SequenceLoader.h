@@ -37,6 +37,8 @@ signals:
     void loadingChanged(bool loading);
     /** A file was chosen in the dialog, or found among dropped paths, and its opening has started. */
     void openingStarted(const QString& path);
+    /** The file at `path` is open: the document shows it, its samples may still be coming. */
+    void opened(const QString& path);
 
 private:
     struct Opening;

@@ -47,7 +47,8 @@ TimelinePtr makeTimeline(double sampleRate, int channelCount, std::vector<Segmen
     return timeline;
 }
 
-SegmentPtr makeFileSegment(const QString& path, qint64 startSample, qint64 length, int channelCount) {
+SegmentPtr makeFileSegment(const QString& path, qint64 startSample, qint64 length, int channelCount,
+                           std::shared_ptr<const void> keepAlive) {
     auto segment = std::make_shared<Segment>();
     segment->id = nextSegmentId();
     segment->kind = SegmentKind::File;
@@ -55,6 +56,7 @@ SegmentPtr makeFileSegment(const QString& path, qint64 startSample, qint64 lengt
     segment->channelCount = channelCount;
     segment->path = path;
     segment->startSample = startSample;
+    segment->keepAlive = std::move(keepAlive);
     return segment;
 }
 
@@ -109,7 +111,8 @@ SegmentPtr sliceSegment(const Segment& segment, qint64 offset, qint64 count) {
         return nullptr;
     }
     if (segment.kind == SegmentKind::File) {
-        return makeFileSegment(segment.path, segment.startSample + start, length, segment.channelCount);
+        return makeFileSegment(segment.path, segment.startSample + start, length, segment.channelCount,
+                               segment.keepAlive);
     }
     auto slice = std::make_shared<Segment>();
     slice->id = nextSegmentId();

@@ -21,6 +21,8 @@ struct Segment {
     // File segments.
     QString path;
     qint64 startSample = 0;
+    /** Keeps `path` readable when it names content a save has replaced; null for ordinary files. */
+    std::shared_ptr<const void> keepAlive;
     // Buffer segments: one array of `length` samples per channel.
     SampleChannels channels;
 };
@@ -63,7 +65,8 @@ TimelinePtr makeTimeline(double sampleRate, int channelCount, std::vector<Segmen
  */
 SegmentPtr makeBufferSegment(const SampleChannels& channels, int channelCount,
                              std::optional<qint64> length = std::nullopt);
-SegmentPtr makeFileSegment(const QString& path, qint64 startSample, qint64 length, int channelCount);
+SegmentPtr makeFileSegment(const QString& path, qint64 startSample, qint64 length, int channelCount,
+                           std::shared_ptr<const void> keepAlive = nullptr);
 SegmentPtr sliceSegment(const Segment& segment, qint64 offset, qint64 count);
 
 /** The timeline with [range.start, range.end) replaced by `newSegments`; an empty range inserts. */

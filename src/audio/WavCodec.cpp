@@ -25,13 +25,14 @@ void putU32(char* p, std::uint32_t v) {
 }
 
 std::int16_t toPcm16(float x) {
-    if (std::isnan(x)) {
-        return 0;
-    }
-    // In double, so that the truncation sees the exact product.
-    const double clamped = std::clamp(static_cast<double>(x), -1.0, 1.0);
-    const double scaled = clamped < 0.0 ? clamped * 32768.0 : clamped * 32767.0;
-    return static_cast<std::int16_t>(scaled); // truncation toward zero
+    // Selects rather than branches: a long channel converts without a mispredicted jump per sample. A
+    // NaN fails the self-comparison and becomes 0; the product is taken in double so that the
+    // truncation sees it exactly.
+    double value = x == x ? static_cast<double>(x) : 0.0;
+    value = value < -1.0 ? -1.0 : value;
+    value = value > 1.0 ? 1.0 : value;
+    const double scale = value < 0.0 ? 32768.0 : 32767.0;
+    return static_cast<std::int16_t>(static_cast<std::int32_t>(value * scale)); // truncation toward zero
 }
 
 } // namespace
@@ -94,33 +95,29 @@ Result<QByteArray> wavPcm16Header(std::uint64_t frames, std::uint64_t channelCou
 }
 
 void encodePcm16Frames(std::span<const std::span<const float>> channels, std::uint64_t frames, char* out) {
-    // Frames are converted a block at a time into native 16-bit values and copied out as little-endian
-    // bytes in one go, rather than stored byte by byte.
-    constexpr std::uint64_t blockFrames = 4096;
-    const std::size_t stride = channels.size();
-    std::vector<std::int16_t> block(std::size_t(blockFrames) * stride);
-    for (std::uint64_t start = 0; start < frames; start += blockFrames) {
-        const std::uint64_t n = std::min(blockFrames, frames - start);
-        for (std::size_t k = 0; k < stride; ++k) {
-            const std::span<const float> channel = channels[k];
-            const std::uint64_t available =
-                channel.size() > start ? std::min<std::uint64_t>(n, channel.size() - start) : 0;
-            const float* in = channel.data() + (available > 0 ? start : 0);
+    static_assert(std::endian::native == std::endian::little, "samples are stored as little-endian");
+    // Channel by channel with a fixed stride, so the inner loop has no test per sample.
+    const std::size_t width = channels.size();
+    for (std::size_t k = 0; k < width; ++k) {
+        const float* channel = channels[k].data();
+        const auto available = std::min<std::uint64_t>(frames, channels[k].size());
+        char* at = out + 2 * k;
+        const std::size_t stride = 2 * width;
+        if (width == 1) {
+            // Mono, the usual recording: contiguous samples, a stride the compiler can see.
             for (std::uint64_t i = 0; i < available; ++i) {
-                block[i * stride + k] = toPcm16(in[i]);
+                const std::int16_t sample = toPcm16(channel[i]);
+                std::memcpy(at + i * 2, &sample, 2);
             }
-            for (std::uint64_t i = available; i < n; ++i) {
-                block[i * stride + k] = 0;
-            }
+            std::memset(at + available * 2, 0, (frames - available) * 2);
+            continue;
         }
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(out, block.data(), n * stride * 2);
-            out += n * stride * 2;
-        } else {
-            for (std::uint64_t i = 0; i < n * stride; ++i) {
-                putU16(out, static_cast<std::uint16_t>(block[i]));
-                out += 2;
-            }
+        for (std::uint64_t i = 0; i < available; ++i) {
+            const std::int16_t sample = toPcm16(channel[i]);
+            std::memcpy(at + i * stride, &sample, 2);
+        }
+        for (std::uint64_t i = available; i < frames; ++i) {
+            std::memset(at + i * stride, 0, 2);
         }
     }
 }

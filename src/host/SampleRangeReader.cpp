@@ -1,6 +1,7 @@
 #include "host/SampleRangeReader.h"
 
 #include "host/FileExtension.h"
+#include "host/KeptFileContent.h"
 #include "host/RegularFile.h"
 #include "host/WavFileSource.h"
 #include "host/WavHeaderReader.h"
@@ -85,8 +86,10 @@ Result<QByteArray> SampleRangeReader::read(const QString& path, std::uint64_t st
     if (!hasExtension(path, u"wav")) {
         return Failure{QStringLiteral("The file must use the .wav extension.")};
     }
+    // Samples of a file that a save has since replaced are read from the content kept for them.
     QFile file;
-    if (auto error = openRegularFile(file, path, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    if (auto error = openRegularFile(file, keptContentOpenPath(path).value_or(path),
+                                     QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         return Failure{*error};
     }
     const auto header = readWavMetadata(file);

@@ -1,10 +1,9 @@
 #include "host/SaveCommands.h"
 
+#include "host/AtomicFileWriter.h"
 #include "host/FileExtension.h"
 #include "host/PathRules.h"
 #include "host/UnicodeText.h"
-
-#include <QSaveFile>
 
 namespace kolibra {
 namespace {
@@ -71,38 +70,33 @@ Result<QString> save(DialogProvider& dialogs, const SaveTarget& target, const st
     return chosen;
 }
 
+SaveTarget audioTarget(const std::optional<QString>& path) {
+    return {{QStringLiteral("Wave audio"), {QStringLiteral("wav")}},
+            defaultName(path, QStringLiteral("Kolibra_file.wav")),
+            QStringLiteral("wav"),
+            {QStringLiteral("wav")},
+            QStringLiteral("The file must use the .wav extension.")};
+}
+
 } // namespace
 
 Result<std::monostate> writeFileAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    // Unbuffered and written until a call fails outright: a short write carries no system text, the
-    // failing call that follows it does ("File too large", "No space left on device").
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        return Failure{file.errorString()};
+    AtomicFileWriter file(path);
+    Result<std::monostate> done = file.open();
+    if (done.ok()) {
+        done = file.write(std::span(bytes.constData(), std::size_t(bytes.size())));
     }
-    for (qsizetype offset = 0; offset < bytes.size();) {
-        const qint64 written = file.write(bytes.constData() + offset, bytes.size() - offset);
-        if (written <= 0) {
-            const QString error = file.errorString();
-            file.cancelWriting();
-            return Failure{error};
-        }
-        offset += written;
-    }
-    if (!file.commit()) {
-        return Failure{file.errorString()};
-    }
-    return std::monostate{};
+    return done.ok() ? file.commit() : done;
+}
+
+Result<QString> chooseAudioSaveTarget(DialogProvider& dialogs, const std::optional<QString>& path,
+                                      bool saveAs) {
+    return chooseTarget(dialogs, audioTarget(path), path, saveAs);
 }
 
 Result<QString> saveAudioFile(DialogProvider& dialogs, const std::optional<QString>& path,
                               const QByteArray& bytes, bool saveAs) {
-    const SaveTarget target{{QStringLiteral("Wave audio"), {QStringLiteral("wav")}},
-                            defaultName(path, QStringLiteral("Kolibra_file.wav")),
-                            QStringLiteral("wav"),
-                            {QStringLiteral("wav")},
-                            QStringLiteral("The file must use the .wav extension.")};
-    return save(dialogs, target, path, saveAs, bytes);
+    return save(dialogs, audioTarget(path), path, saveAs, bytes);
 }
 
 Result<QString> saveCsvFile(DialogProvider& dialogs, const std::optional<QString>& path,

@@ -15,6 +15,14 @@ namespace kolibra {
  */
 Result<std::monostate> writeFileAtomically(const QString& path, const QByteArray& bytes);
 
+/**
+ * Where save_audio_file writes: `path` itself, or the save dialog's choice (save-as, or no path yet), with
+ * "wav" added when the name has no extension. Fails with "dialog-cancelled" when the dialog is closed
+ * and with "The file must use the .wav extension." for any other extension.
+ */
+Result<QString> chooseAudioSaveTarget(DialogProvider& dialogs, const std::optional<QString>& path,
+                                      bool saveAs);
+
 /** Saves a WAV file at `path`, or where the save dialog says (save-as, or no path yet); answers the path. */
 Result<QString> saveAudioFile(DialogProvider& dialogs, const std::optional<QString>& path,
                               const QByteArray& bytes, bool saveAs);

@@ -25,7 +25,7 @@ double storedExplorerWidth(const std::optional<QString>& stored) {
 }
 
 Explorer::Explorer(KvStore& store, DirectoryChooser& directories, QObject* parent)
-    : FileList(parent), m_store(store), m_directories(directories),
+    : FileListSource(parent), m_store(store), m_directories(directories),
       m_width(storedExplorerWidth(store.getItem(storageKey::sidebarWidth))) {}
 
 void Explorer::chooseFolder() {

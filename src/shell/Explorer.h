@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/ExplorerTree.h"
-#include "shell/FileList.h"
+#include "shell/FileListSource.h"
 
 #include <QString>
 #include <memory>
@@ -19,7 +19,7 @@ class KvStore;
  * also keeps the open directory in the store for the analysis table, and is the file list that next
  * and previous walk while a directory is open.
  */
-class Explorer : public FileList {
+class Explorer : public FileListSource {
     Q_OBJECT
 
 public:
@@ -56,9 +56,10 @@ public:
     /** A chosen folder is being read or laid out. */
     bool isLoading() const { return m_loading; }
 
-    // FileList
+    /** Every WAV file of the open directory's tree, depth first, whatever is folded or searched. */
     QList<FileEntry> files() const override;
-    bool hasDirectory() const override { return hasTree(); }
+    /** While a directory is open its files are what next and previous walk through. */
+    bool hasDirectory() const { return hasTree(); }
 
 signals:
     /** The lines were laid out anew (tree, folding or search); the list scrolls back only on a new tree. */

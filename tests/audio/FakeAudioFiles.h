@@ -57,6 +57,38 @@ inline RangeResult rampRange(int channels, qint64 start, qint64 count) {
     return r;
 }
 
+/** What a fake save wrote; `failAfterBytes` makes a write fail once that many bytes are written. */
+struct SavedFile {
+    QString target;
+    QByteArray bytes;
+    bool committed = false;
+    QStringList readPaths;
+    qint64 failAfterBytes = -1;
+    ReplacedContent replaced;
+};
+
+class MemorySaveSink : public SaveSink {
+public:
+    explicit MemorySaveSink(std::shared_ptr<SavedFile> file) : m_file(std::move(file)) {}
+
+    Result<std::monostate> write(std::span<const char> bytes) override {
+        if (m_file->failAfterBytes >= 0 &&
+            m_file->bytes.size() + qint64(bytes.size()) > m_file->failAfterBytes) {
+            return Failure{QStringLiteral("File too large")};
+        }
+        m_file->bytes.append(bytes.data(), qsizetype(bytes.size()));
+        return std::monostate{};
+    }
+    Result<ReplacedContent> commit(const QStringList& readPaths) override {
+        m_file->committed = true;
+        m_file->readPaths = readPaths;
+        return m_file->replaced;
+    }
+
+private:
+    std::shared_ptr<SavedFile> m_file;
+};
+
 /**
  * Stands in for the host: every command is logged and answered only when the test says so, except
  * range reads when `autoRange` is set (answered at once by it).
@@ -95,6 +127,31 @@ public:
         return selectCalls.back().promise->future();
     }
 
+    QFuture<Result<QList<FileEntry>>> listSiblingAudioFiles(const QString& path) override {
+        siblingCalls.push_back({path});
+        return siblingCalls.back().promise->future();
+    }
+    QFuture<Result<FileProperties>> fileProperties(const QString& path) override {
+        propertiesCalls.push_back({path});
+        return propertiesCalls.back().promise->future();
+    }
+    /** Answered at once by `saveTarget` when it is set, otherwise when the test says so. */
+    QFuture<Result<QString>> chooseSaveTarget(const std::optional<QString>& path, bool saveAs) override {
+        targetCalls.push_back({path.value_or(QString()), saveAs ? 1 : 0});
+        if (saveTarget) {
+            return QtFuture::makeReadyFuture(saveTarget(path, saveAs));
+        }
+        return targetCalls.back().promise->future();
+    }
+    Result<std::unique_ptr<SaveSink>> openSaveSink(const QString& target) override {
+        auto file = std::make_shared<SavedFile>();
+        file->target = target;
+        file->failAfterBytes = failSaveAfterBytes;
+        file->replaced = replacedOnCommit;
+        saves.push_back(file);
+        return std::unique_ptr<SaveSink>(std::make_unique<MemorySaveSink>(file));
+    }
+
     void failRange(std::size_t index, const QString& text) {
         reject(*rangeCalls[index].promise, std::make_exception_ptr(HostFailure(text)));
     }
@@ -105,6 +162,15 @@ public:
     std::vector<Call<Result<QByteArray>>> audioFileCalls;
     std::vector<Call<Result<std::uint64_t>>> sizeCalls;
     std::vector<Call<Result<std::optional<QString>>>> selectCalls;
+    std::vector<Call<Result<QList<FileEntry>>>> siblingCalls;
+    std::vector<Call<Result<FileProperties>>> propertiesCalls;
+    /** path, and saveAs in `start`. */
+    std::vector<Call<Result<QString>>> targetCalls;
+    std::function<Result<QString>(const std::optional<QString>&, bool)> saveTarget;
+    qint64 failSaveAfterBytes = -1;
+    ReplacedContent replacedOnCommit;
+    /** Opened by the save's worker thread; read them once the save has settled. */
+    std::vector<std::shared_ptr<SavedFile>> saves;
 };
 
 /** Records what an opening does to the document, playback, view and status notice. */

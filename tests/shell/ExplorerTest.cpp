@@ -135,7 +135,7 @@ TEST_F(ExplorerFixture, WidthChangesAreClampedStoredAndIgnoredWhileFolded) {
 }
 
 TEST_F(ExplorerFixture, ANewTreeShowsEveryFolderUnfoldedAndStoresItsPath) {
-    QSignalSpy filesChanged(explorer.get(), &FileList::filesChanged);
+    QSignalSpy filesChanged(explorer.get(), &FileListSource::filesChanged);
     showAndWait(nightTree());
     EXPECT_EQ(shownNames(),
               (QStringList{"night", "  2023", "    bats", "      Pipistrelle_01.wav", "      noctule.wav",
@@ -216,7 +216,7 @@ TEST_F(ExplorerFixture, FilesFollowTheWholeTreeDepthFirstWhateverIsFoldedOrSearc
 TEST_F(ExplorerFixture, ClosingEmptiesTheExplorerAndTheSearchAndRemovesTheStoredPath) {
     showAndWait(nightTree());
     explorer->setSearchText(QStringLiteral("pip"));
-    QSignalSpy filesChanged(explorer.get(), &FileList::filesChanged);
+    QSignalSpy filesChanged(explorer.get(), &FileListSource::filesChanged);
     explorer->closeDirectory();
     EXPECT_FALSE(explorer->hasTree());
     EXPECT_TRUE(explorer->lines().empty());

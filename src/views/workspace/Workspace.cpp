@@ -1,6 +1,7 @@
 #include "views/workspace/Workspace.h"
 
 #include "audio/Interpretation.h"
+#include "audio/OpeningRules.h"
 #include "host/HostRecords.h"
 #include "shell/ActionDispatcher.h"
 #include "shell/SettingsModel.h"
@@ -18,7 +19,8 @@ Workspace::Workspace(SettingsModel& settings, AudioFileAccess& files, QObject* p
                                   qint64 count) { return files->readFileRange(path, start, count); },
                  this),
       m_audioOutput(output ? std::move(output) : std::make_unique<SinkAudioOutput>()),
-      m_playback(*m_audioOutput, this), m_editor(m_document, *this, this) {
+      m_playback(*m_audioOutput, this), m_editor(m_document, *this, this),
+      m_files(m_document, m_view, settings, m_loader, files, this) {
     m_playheadClock.setTimerType(Qt::PreciseTimer);
     m_playheadClock.setInterval(ViewState::frameIntervalMs);
     connect(&m_playheadClock, &QTimer::timeout, &m_playback, &PlaybackController::followPlayhead);
@@ -54,6 +56,10 @@ Workspace::Workspace(SettingsModel& settings, AudioFileAccess& files, QObject* p
     connect(&m_settings, &SettingsModel::frequencyBandApplied, this, [this](FrequencyBand band) {
         m_view.dispatch(viewport_action::SetFrequencies{band.min, band.max});
     });
+    connect(&m_document, &AudioDocument::changed, &m_files, &SequenceFiles::documentChanged);
+    connect(&m_files, &SequenceFiles::changed, this, &Workspace::changed);
+    connect(&m_files, &SequenceFiles::fileListChanged, this, &Workspace::changed);
+    connect(&m_files, &SequenceFiles::errorShown, this, &Workspace::errorShown);
     const FrequencyBand band = m_settings.initialFrequencyBounds();
     m_view.dispatch(viewport_action::SetFrequencies{band.min, band.max});
 }
@@ -70,7 +76,17 @@ template <typename Operation> auto Workspace::onSequence(Operation operation) {
 
 void Workspace::bindOperations(ActionDispatcher& dispatcher) {
     using enum ActionId;
-    dispatcher.bind(OpenFile, [this] { chooseFile(); });
+    // Everything that replaces the sequence goes through the unsaved-changes guard.
+    const auto guarded = [this](std::function<void()> operation) {
+        return [this, operation] { m_files.guard().requestUnsavedAction(operation); };
+    };
+    dispatcher.bind(NewFile, guarded([this] { m_files.createBlankFile(); }));
+    dispatcher.bind(OpenFile, guarded([this] { chooseFile(); }));
+    dispatcher.bind(CloseSequence, [this] { m_files.guard().closeSequence(); });
+    dispatcher.bind(NextSequence, guarded([this] { m_files.openNextFile(); }));
+    dispatcher.bind(PreviousSequence, guarded([this] { m_files.openPreviousFile(); }));
+    dispatcher.bind(Save, [this] { m_files.save(false); });
+    dispatcher.bind(SaveAs, [this] { m_files.save(true); });
     dispatcher.bind(ZoomIn, onSequence([this] { m_view.zoom(ViewState::zoomInFactor); }));
     dispatcher.bind(ZoomOut, onSequence([this] { m_view.zoom(ViewState::zoomOutFactor); }));
     dispatcher.bind(ZoomSequence, onSequence([this] { m_view.zoomSequence(); }));
@@ -143,6 +159,8 @@ DerivedState Workspace::derivedState() const {
         doc.audioClipboard && !doc.audioClipboard->empty() && !doc.audioClipboard->front().isEmpty();
     state.undo = !doc.undoHistory.empty();
     state.channels = doc.channelCount();
+    state.fileIndex = m_files.fileIndex();
+    state.fileCount = int(m_files.fileList().files().size());
     state.cursorMode = interaction.mode == PointerMode::Measure ? CursorMode::Measure : CursorMode::Navigate;
     state.showSpectrogram = interaction.showSpectrogram;
     state.showWaveform = interaction.showWaveform;
@@ -177,7 +195,11 @@ void Workspace::chooseFile() {
 }
 
 bool Workspace::openDroppedPaths(const QStringList& paths) {
-    return m_loader.openDroppedPaths(paths);
+    if (!firstWavPath(paths)) {
+        return m_loader.openDroppedPaths(paths); // says that nothing can be opened
+    }
+    m_files.guard().requestUnsavedAction([this, paths] { m_loader.openDroppedPaths(paths); });
+    return true;
 }
 
 bool Workspace::hasSequence() const {

@@ -14,6 +14,7 @@
 #include "views/navigation/ViewState.h"
 #include "views/spectral/SpectralEngine.h"
 #include "views/tiles/ProgressiveSpectrogram.h"
+#include "views/workspace/SequenceFiles.h"
 
 #include <QObject>
 #include <QTimer>
@@ -55,7 +56,8 @@ public:
 
     void openFile(const QString& path);
     void chooseFile();
-    /** Files dropped on the window: the first WAV file opens. Says whether one did. */
+    /** Files dropped on the window: the first WAV file opens, through the guard. Says whether one was found.
+     */
     bool openDroppedPaths(const QStringList& paths);
 
     const AudioDocument& document() const { return m_document; }
@@ -68,6 +70,8 @@ public:
     SequenceLoader& loader() { return m_loader; }
     PlaybackController& playback() { return m_playback; }
     const PlaybackController& playback() const { return m_playback; }
+    /** Saving, new, close, next and previous, and the unsaved-changes guard. */
+    SequenceFiles& files() { return m_files; }
     const ProgressiveSpectrogram& spectrogram() const { return m_spectrogram; }
 
     /** A file or a blank sequence is open. */
@@ -138,6 +142,7 @@ private:
     QTimer m_playheadClock;
     PlaybackController m_playback;
     AudioEditor m_editor;
+    SequenceFiles m_files;
     bool m_waitingForFirstTile = false;
     bool m_busy = false;
 };

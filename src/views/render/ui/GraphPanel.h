@@ -45,6 +45,7 @@ public:
 
     /** The text shown in a dashed frame instead of a canvas (the blank graph); empty for none. */
     void setPlaceholderText(const QString& text);
+    QString placeholderText() const { return m_placeholder; }
 
     void setOverlayPainter(OverlayPainter painter);
 

@@ -1,5 +1,7 @@
 #include "views/workspace/ui/MainWindow.h"
 
+#include "audio/FutureSupport.h"
+#include "audio/OpeningRules.h"
 #include "audio/ui/EditDialog.h"
 #include "shell/CrossWindowEvents.h"
 #include "shell/EventBus.h"
@@ -9,6 +11,7 @@
 #include "shell/ui/ColorSchemeWatcher.h"
 #include "shell/ui/DocumentationWindow.h"
 #include "shell/ui/ExplorerPanel.h"
+#include "shell/ui/FilePropertiesPanel.h"
 #include "shell/ui/FrameDialogs.h"
 #include "shell/ui/InterfaceFont.h"
 #include "shell/ui/ShortcutListDialog.h"
@@ -23,8 +26,10 @@
 #include "views/power/ui/PowerWindowOpener.h"
 #include "views/render/PalettePreviews.h"
 #include "views/render/ui/GraphArea.h"
+#include "views/workspace/ui/GuardPrompts.h"
 #include "views/workspace/ui/WorkspaceView.h"
 
+#include <QCloseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -40,7 +45,8 @@ MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, WindowSe
       m_canvasExport(services.canvasFiles, [this] { return exportSource(); }),
       m_dialogs(new FrameDialogs(
           *this, settings, services.program, m_translator, [this] { return m_workspace.documentFacts(); },
-          palettePreviews())) {
+          palettePreviews())),
+      m_prompts(new GuardPrompts(m_workspace.files().guard(), m_translator, this)) {
     setWorkspace(m_workspaceView);
     m_workspaceView->addToFileInfoBar(m_dialogs->updateBadge());
     attachExplorer();
@@ -71,6 +77,17 @@ MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, WindowSe
     connect(m_dialogs, &FrameDialogs::errorShown, this,
             [this](const QString& key) { statusNotice().setError(m_translator.t(key)); });
     connect(&settings, &SettingsModel::languageChanged, this, &MainWindow::applyLanguage);
+    connect(&m_workspace.files().saver(), &SequenceSaver::progressChanged, this, &MainWindow::refreshLoading);
+    connect(&m_workspace.files(), &SequenceFiles::quitRequested, this, [this] {
+        m_quitting = true;
+        close();
+    });
+    connect(&m_workspace.loader(), &SequenceLoader::opened, this, [this](const QString& path) {
+        if (path == std::exchange(m_raiseWhenOpened, QString())) {
+            raise();
+            activateWindow();
+        }
+    });
     connect(&settings, &SettingsModel::changed, this, &MainWindow::applyTheme);
     connect(m_colorScheme, &ColorSchemeWatcher::prefersDarkChanged, this, &MainWindow::applyTheme);
     applyTheme();
@@ -79,7 +96,8 @@ MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, WindowSe
 }
 
 void MainWindow::bindWindowOperations() {
-    m_actions.bind(ActionId::Quit, [this] { close(); });
+    m_actions.bind(ActionId::Quit, [this] { m_workspace.files().guard().requestQuit(); });
+    m_actions.bind(ActionId::FileProperties, [this] { openFileProperties(); });
     m_actions.bind(ActionId::ShortcutList,
                    [this] { new ShortcutListDialog(this, m_translator.language(), m_dark); });
     m_actions.bind(ActionId::OpenDirectory, [this] { m_explorer.chooseFolder(); });
@@ -104,13 +122,22 @@ void MainWindow::attachExplorer() {
     });
     connect(&m_workspace, &Workspace::changed, this,
             [this] { m_explorer.setOpenFilePath(m_workspace.activePath()); });
+    // Next and previous walk the directory's tree while one is open, the open file's folder otherwise.
+    connect(&m_explorer, &FileListSource::filesChanged, this, [this] {
+        m_workspace.files().setFileList(m_explorer.hasDirectory() ? &m_explorer : nullptr);
+    });
 }
 
 void MainWindow::openFileFromExplorer(const QString& path) {
-    m_workspace.openFile(path);
+    m_workspace.files().guard().requestUnsavedAction([this, path] { m_workspace.openFile(path); });
 }
 
 void MainWindow::refreshLoading() {
+    if (const std::optional<double> progress = m_workspace.files().saver().shownProgress()) {
+        statusNotice().setLoading(
+            true, m_translator.t(u"status.savingWav", {{"percent", int(std::floor(*progress * 100))}}));
+        return;
+    }
     const bool directory = m_explorer.isLoading();
     statusNotice().setLoading(directory || m_workspace.isBusy(),
                               directory ? m_translator.t(u"status.loadingDirectory")
@@ -187,9 +214,30 @@ void MainWindow::setExampleRecording(const QString& path) {
 
 void MainWindow::openDroppedPaths(const QStringList& paths) {
     if (m_workspace.openDroppedPaths(paths)) {
-        raise();
-        activateWindow();
+        m_raiseWhenOpened = firstWavPath(paths).value_or(QString());
     }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (m_quitting) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    m_workspace.files().guard().requestWindowClose();
+}
+
+void MainWindow::openFileProperties() {
+    whenSettled(
+        m_workspace.files().fileProperties(m_translator), this,
+        [this](const std::optional<FilePropertiesInput>& input) {
+            if (input) {
+                new FilePropertiesPanel(
+                    *input, m_translator,
+                    m_dark ? FilePropertiesPanel::Theme::Dark : FilePropertiesPanel::Theme::Light, this);
+            }
+        },
+        [](std::exception_ptr) {});
 }
 
 void MainWindow::applyTheme() {
@@ -220,6 +268,7 @@ void MainWindow::applyLanguage(Language language) {
     m_explorerPanel->retranslate(m_translator);
     m_workspaceView->scheduleRefresh();
     refreshLoading();
+    m_prompts->applyTheme(dark);
 }
 
 void MainWindow::showSequenceState() {

@@ -25,6 +25,7 @@ class FrameDialogs;
 class EventBus;
 class PowerWindowOpener;
 class WindowRegistry;
+class GuardPrompts;
 class GraphArea;
 class ProgramServices;
 class SettingsModel;
@@ -62,7 +63,8 @@ public:
     void setExampleRecording(const QString& path);
     void openFile(const QString& path) { m_workspace.openFile(path); }
     void chooseFile() { m_workspace.chooseFile(); }
-    /** Files dropped on the window: the first WAV file opens and the window comes to the front. */
+    /** Files dropped on the window: the first WAV file opens, and once it is open the window comes to
+     * the front. */
     void openDroppedPaths(const QStringList& paths);
 
     Workspace& workspace() { return m_workspace; }
@@ -79,19 +81,25 @@ public:
     FrameDialogs& dialogs() { return *m_dialogs; }
     /** Loading, or waiting for the first spectrogram tile. */
     bool isBusy() const { return m_workspace.isBusy(); }
+    GuardPrompts& prompts() { return *m_prompts; }
 
 signals:
     /** The busy indicator turned on or off. */
     void busyChanged(bool busy);
 
+protected:
+    /** The close button never closes at once: the guard asks first (quit confirmation or unsaved edits). */
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void bindWindowOperations();
     void attachExplorer();
-    /** A file line of the explorer: opened here, behind the unsaved-changes guard once there is one. */
+    /** A file line of the explorer: opened here, behind the unsaved-changes guard. */
     void openFileFromExplorer(const QString& path);
     void showCanvasExportDialog(bool open);
     void printGraphs();
     void refreshLoading();
+    void openFileProperties();
     void applyTheme();
     void applyLanguage(Language language);
     void showSequenceState();
@@ -111,7 +119,11 @@ private:
     FrameDialogs* m_dialogs;
     /** The theme (dark) and dyslexic mode the window is drawn with. */
     std::optional<std::pair<bool, bool>> m_look;
+    GuardPrompts* m_prompts;
     QString m_examplePath;
+    /** A dropped file being opened: the window comes to the front once it is open. */
+    QString m_raiseWhenOpened;
+    bool m_quitting = false;
     bool m_dark = false;
     QPointer<EditDialog> m_editDialog;
     WindowRegistry* m_windows = nullptr;

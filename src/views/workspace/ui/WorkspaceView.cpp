@@ -156,10 +156,13 @@ void WorkspaceView::refreshLanes() {
     const QString spectrogramTitle = m_translator.t(u"workspace.spectrogramTitle");
     const QString oscillogramTitle = m_translator.t(u"workspace.oscillogramTitle");
 
-    if (panels.empty()) {
+    // A sequence without samples yet (a new blank file, a file whose samples are still coming) shows
+    // the blank graph and says what would fill it.
+    if (panels.empty() || !doc.hasAudioSamples()) {
         m_interaction->detachAll();
         m_attachedLanes = -1;
-        m_graphs->showBlank(blankSpectrogramChrome(spectrogramTitle, s, m_dark, view), QString());
+        m_graphs->showBlank(blankSpectrogramChrome(spectrogramTitle, s, m_dark, view),
+                            doc.hasAudioSamples() ? QString() : m_translator.t(u"workspace.blankWav"));
         m_workspace.updateSpectrogram({}, 0);
         return;
     }

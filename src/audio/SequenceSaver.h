@@ -1,0 +1,70 @@
+#pragma once
+
+#include "audio/AudioDocument.h"
+#include "audio/AudioFileAccess.h"
+#include "audio/SavedDocument.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QThreadPool>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+namespace kolibra {
+
+/**
+ * Saves the open sequence as a 16-bit PCM WAV file: the whole timeline, however little of it is
+ * decoded, read a chunk at a time and written by a worker thread while the next chunk is read, so the
+ * interface stays responsive and memory does not grow with the recording's length. The file replaces
+ * its target only once it is complete. One save runs at a time.
+ */
+class SequenceSaver : public QObject {
+    Q_OBJECT
+
+public:
+    /** Saves that run longer than this show their progress. */
+    static constexpr int progressDelayMs = 500;
+
+    SequenceSaver(AudioDocument& document, AudioFileAccess& files, QObject* parent = nullptr);
+    ~SequenceSaver() override;
+
+    /**
+     * Saves over the active path, or where the user chooses (`saveAs`, or a sequence without a path).
+     * Settles true once the file is written and the document records it; false when there is nothing
+     * to save, a save is already running, the dialog was cancelled or the save failed (the status
+     * notice then says so; a cancelled dialog shows nothing).
+     */
+    QFuture<bool> save(bool saveAs = false);
+
+    bool isSaving() const { return m_run != nullptr; }
+    /** The part written, 0 to 1, once the save has run long enough to show it. */
+    std::optional<double> shownProgress() const;
+
+signals:
+    void progressChanged();
+    /** A message for the status notice, by localisation key. */
+    void errorShown(const QString& key);
+
+private:
+    struct Run;
+
+    void start(const std::shared_ptr<Run>& run);
+    void readChunk(const std::shared_ptr<Run>& run, qint64 offset);
+    void writeChunk(const std::shared_ptr<Run>& run, RangeResult chunk, qint64 end);
+    void commit(const std::shared_ptr<Run>& run);
+    void finish(const std::shared_ptr<Run>& run, const WrittenSequence* written);
+    void fail(const std::shared_ptr<Run>& run, const QString& reason);
+    void setProgress(double progress);
+
+    AudioDocument& m_document;
+    AudioFileAccess& m_files;
+    std::shared_ptr<Run> m_run;
+    double m_progress = 0.0;
+    bool m_progressShown = false;
+    QTimer m_progressDelay;
+    /** One thread, so the pieces of a file are written in order. */
+    QThreadPool m_writer;
+};
+
+} // namespace kolibra

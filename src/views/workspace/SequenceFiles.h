@@ -1,0 +1,84 @@
+#pragma once
+
+#include "audio/AudioDocument.h"
+#include "audio/SequenceSaver.h"
+#include "audio/SiblingFileList.h"
+#include "audio/UnsavedChangesGuard.h"
+#include "shell/FilePropertiesView.h"
+
+#include <QFuture>
+#include <QObject>
+#include <functional>
+
+namespace kolibra {
+
+class AudioFileAccess;
+class SequenceLoader;
+class SettingsModel;
+class Translator;
+class ViewState;
+
+/**
+ * The open sequence as a file: saving it, a new blank sequence, closing it, stepping to the next or
+ * previous file of the list, its properties, and the unsaved-changes guard in front of everything
+ * that would drop unsaved edits.
+ */
+class SequenceFiles : public QObject {
+    Q_OBJECT
+
+public:
+    SequenceFiles(AudioDocument& document, ViewState& view, SettingsModel& settings, SequenceLoader& loader,
+                  AudioFileAccess& files, QObject* parent = nullptr);
+
+    UnsavedChangesGuard& guard() { return m_guard; }
+    const UnsavedChangesGuard& guard() const { return m_guard; }
+    const SequenceSaver& saver() const { return m_saver; }
+
+    /** saveCurrentFile: true once the file is written. */
+    QFuture<bool> save(bool saveAs = false);
+    void createBlankFile();
+    /** Empties the document, the selection and the marks (the guard decides when). */
+    void clearSequence();
+    void openNextFile();
+    void openPreviousFile();
+
+    /** The list next and previous walk; the files beside the open one until another list is given. */
+    void setFileList(FileListSource* list);
+    const FileListSource& fileList() const { return *m_list; }
+    /** The open file's position in the list, -1 when it is not in it. */
+    int fileIndex() const;
+
+    /**
+     * What File > File properties shows, with texts of `translator`: the host's record for a file with a
+     * path, the unsaved sequence's otherwise. Settles with nothing when the host cannot read them (the
+     * status notice then says so).
+     */
+    QFuture<std::optional<FilePropertiesInput>> fileProperties(const Translator& translator);
+
+    /** Follows the active file into the sibling list; call it after every change of the document. */
+    void documentChanged();
+
+signals:
+    /** The document changed outside the loader: what is drawn from it is out of date. */
+    void changed();
+    void fileListChanged();
+    /** The guard let the program quit. */
+    void quitRequested();
+    /** A message for the status notice, by localisation key. */
+    void errorShown(const QString& key);
+
+private:
+    void openEntryAt(int index);
+
+    AudioDocument& m_document;
+    ViewState& m_view;
+    SettingsModel& m_settings;
+    SequenceLoader& m_loader;
+    AudioFileAccess& m_files;
+    SequenceSaver m_saver;
+    SiblingFileList m_siblings;
+    FileListSource* m_list;
+    UnsavedChangesGuard m_guard;
+};
+
+} // namespace kolibra

@@ -1,0 +1,255 @@
+#include "audio/SequenceSaver.h"
+
+#include "FakeAudioFiles.h"
+#include "audio/WavCodec.h"
+#include "host/DialogProvider.h"
+
+#include <QSignalSpy>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace kolibra {
+namespace {
+
+using test::FakeAudioFiles;
+using test::settle;
+
+/** The value of sample `index` of the fake recordings: a slow ramp that stays inside ±1. */
+float sampleAt(qint64 index) {
+    return float(index % 2000) / 1000.0f - 1.0f;
+}
+
+std::int16_t pcm16(float x) {
+    return std::int16_t(x < 0 ? double(x) * 32768.0 : double(x) * 32767.0);
+}
+
+/** The 16-bit samples of channel `channel` of a written WAV file. */
+std::vector<std::int16_t> samplesOf(const QByteArray& wav, int channels, int channel) {
+    std::vector<std::int16_t> out;
+    for (qsizetype at = 44 + 2 * channel; at + 1 < wav.size(); at += 2 * channels) {
+        out.push_back(std::int16_t(std::uint8_t(wav[at]) | (std::uint8_t(wav[at + 1]) << 8)));
+    }
+    return out;
+}
+
+class SequenceSaverTest : public ::testing::Test {
+protected:
+    SequenceSaverTest() {
+        files.autoRange = [](const QString&, qint64 start, qint64 count) {
+            RangeResult r;
+            std::vector<float> samples(static_cast<std::size_t>(count));
+            for (qint64 i = 0; i < count; ++i) {
+                samples[std::size_t(i)] = sampleAt(start + i);
+            }
+            r.channels.emplace_back(std::move(samples));
+            r.startSample = start;
+            r.sampleCount = count;
+            return QtFuture::makeReadyFuture(r);
+        };
+        files.saveTarget = [](const std::optional<QString>& path, bool) {
+            return Result<QString>(path.value_or(QStringLiteral("/rec/chosen.wav")));
+        };
+        QObject::connect(&saver, &SequenceSaver::errorShown,
+                         [this](const QString& key) { errors.push_back(key); });
+    }
+
+    /** A recording of `samples` mono samples at `path`, opened and then edited. */
+    void openEdited(const QString& path, qint64 samples) {
+        document.setActiveFile(std::make_shared<const FileEntry>(FileEntry::file(path)));
+        document.setTimeline(timelineFromFile(path, 384000, 1, double(samples)));
+        document.setIsDirty(true);
+    }
+
+    /** Saves and waits for the answer. */
+    std::optional<bool> saveNow(bool saveAs = false) {
+        QFuture<bool> done = saver.save(saveAs);
+        if (!settle([&] { return done.isFinished(); })) {
+            return std::nullopt;
+        }
+        return done.result();
+    }
+
+    FakeAudioFiles files;
+    AudioDocument document{[this](const QString& path, qint64 start, qint64 count) {
+        return files.readFileRange(path, start, count);
+    }};
+    SequenceSaver saver{document, files};
+    std::vector<QString> errors;
+};
+
+TEST_F(SequenceSaverTest, WritesTheWholeTimelineInChunksAsSixteenBitPcm) {
+    // Longer than two chunks, with a block of silence pasted in the middle of the second one.
+    const qint64 length = 4'500'001;
+    openEdited("/rec/long.wav", length);
+    document.setTimeline(replaceTimelineRange(*document.state().timeline, {2'500'000, 2'500'000},
+                                              {makeBufferSegment({SampleArray::zeros(10)}, 1)}));
+    ASSERT_EQ(saveNow(), true);
+
+    // Never more than one chunk per read.
+    for (const auto& call : files.rangeCalls) {
+        EXPECT_LE(call.count, maxFileReadSamples);
+    }
+    ASSERT_EQ(files.saves.size(), 1u);
+    const test::SavedFile& file = *files.saves[0];
+    EXPECT_TRUE(file.committed);
+    EXPECT_EQ(file.target, QStringLiteral("/rec/long.wav"));
+    const auto header = wavPcm16Header(std::uint64_t(length + 10), 1, 384000);
+    ASSERT_TRUE(header.ok());
+    EXPECT_EQ(file.bytes.left(44), header.value());
+    const std::vector<std::int16_t> written = samplesOf(file.bytes, 1, 0);
+    ASSERT_EQ(qint64(written.size()), length + 10);
+    for (qint64 i : {qint64(0), qint64(1'999'999), qint64(2'000'000), qint64(2'499'999), qint64(4'500'010)}) {
+        const qint64 source = i < 2'500'000 ? i : i - 10;
+        EXPECT_EQ(written[std::size_t(i)], pcm16(sampleAt(source))) << i;
+    }
+    for (qint64 i = 2'500'000; i < 2'500'010; ++i) {
+        EXPECT_EQ(written[std::size_t(i)], 0) << i;
+    }
+    // The document records what is on disk.
+    const AudioDocumentState& s = document.state();
+    EXPECT_FALSE(s.isDirty);
+    ASSERT_TRUE(s.wavMetadata);
+    EXPECT_EQ(s.wavMetadata->bitsPerSample, 16);
+    EXPECT_EQ(s.wavMetadata->sampleCount, std::uint64_t(length + 10));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SequenceSaverTest, ABlankFileIsSavedWhereTheDialogSaysAndSaveAsMovesTheActiveFile) {
+    document.setActiveFile(std::make_shared<const FileEntry>(
+        FileEntry{QStringLiteral("Kolibra_file.wav"), QString(), FileEntry::Kind::File, {}}));
+    document.setTimeline(timelineFromChannels({SampleArray()}, 38400));
+    document.setChannels({SampleArray()});
+    document.setIsDirty(true);
+    ASSERT_EQ(saveNow(), true);
+    ASSERT_EQ(files.targetCalls.size(), 1u);
+    // A sequence without a path is always asked for one.
+    EXPECT_TRUE(files.targetCalls[0].path.isEmpty());
+    EXPECT_EQ(files.saves[0]->bytes.size(), 44);
+    EXPECT_EQ(document.state().activeFile->path, QStringLiteral("/rec/chosen.wav"));
+    EXPECT_EQ(document.state().activeFile->name, QStringLiteral("chosen.wav"));
+    EXPECT_FALSE(document.state().isDirty);
+
+    files.saveTarget = [](const std::optional<QString>&, bool) {
+        return Result<QString>(QStringLiteral("/other/renamed.wav"));
+    };
+    ASSERT_EQ(saveNow(true), true);
+    EXPECT_EQ(files.targetCalls[1].path, QStringLiteral("/rec/chosen.wav"));
+    EXPECT_EQ(files.targetCalls[1].start, 1); // save-as
+    EXPECT_EQ(document.state().activeFile->path, QStringLiteral("/other/renamed.wav"));
+    EXPECT_EQ(document.state().activeFile->name, QStringLiteral("renamed.wav"));
+}
+
+TEST_F(SequenceSaverTest, FailuresLeaveTheDocumentDirtyAndSayItUnlessTheDialogWasCancelled) {
+    struct Case {
+        const char* name;
+        QString targetError;
+        qint64 failAfterBytes;
+        std::vector<QString> shown;
+    };
+    const std::vector<Case> cases = {
+        {"dialog cancelled", QString(kDialogCancelled), -1, {}},
+        {"refused extension", QStringLiteral("The file must use the .wav extension."), -1, {"error.saveWav"}},
+        {"header not written", {}, 10, {"error.saveWav"}},
+        {"write fails part-way", {}, 3'000'000, {"error.saveWav"}},
+    };
+    for (const Case& c : cases) {
+        errors.clear();
+        openEdited("/rec/a.wav", 2'500'000);
+        const QString before = document.state().timeline->id;
+        files.failSaveAfterBytes = c.failAfterBytes;
+        files.saveTarget = [&c](const std::optional<QString>& path, bool) {
+            return c.targetError.isEmpty() ? Result<QString>(*path) : Result<QString>(Failure{c.targetError});
+        };
+        const std::size_t saves = files.saves.size();
+        EXPECT_EQ(saveNow(), false) << c.name;
+        EXPECT_EQ(errors, c.shown) << c.name;
+        EXPECT_TRUE(document.state().isDirty) << c.name;
+        EXPECT_EQ(document.state().timeline->id, before) << c.name;
+        EXPECT_EQ(document.state().activeFile->path, QStringLiteral("/rec/a.wav")) << c.name;
+        // Nothing was committed, so the target keeps its content.
+        for (std::size_t i = saves; i < files.saves.size(); ++i) {
+            EXPECT_FALSE(files.saves[i]->committed) << c.name;
+        }
+        EXPECT_FALSE(saver.isSaving()) << c.name;
+    }
+}
+
+TEST_F(SequenceSaverTest, AResultOverFourGibibytesIsRefusedBeforeAnythingIsAskedOrWritten) {
+    // 2^31 stereo frames make 8 GiB of 16-bit data; the file segment is never read.
+    openEdited("/rec/huge.wav", 0);
+    document.setTimeline(timelineFromFile("/rec/huge.wav", 384000, 2, double(qint64(1) << 31)));
+    EXPECT_EQ(saveNow(), false);
+    EXPECT_EQ(errors, std::vector<QString>{"error.saveWavTooLarge"});
+    EXPECT_TRUE(files.targetCalls.empty());
+    EXPECT_TRUE(files.saves.empty());
+    EXPECT_TRUE(files.rangeCalls.empty());
+    EXPECT_TRUE(document.state().isDirty);
+    // The largest mono file that fits is not refused.
+    document.setTimeline(timelineFromFile("/rec/huge.wav", 384000, 1, double((0xFFFFFFFFll - 36) / 2)));
+    files.saveTarget = [](const std::optional<QString>&, bool) {
+        return Result<QString>(Failure{QString(kDialogCancelled)});
+    };
+    errors.clear();
+    EXPECT_EQ(saveNow(), false);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(files.targetCalls.size(), 1u);
+}
+
+TEST_F(SequenceSaverTest, AnEditDuringTheSaveKeepsTheDocumentDirty) {
+    openEdited("/rec/a.wav", 1000);
+    files.saveTarget = nullptr; // the dialog answers when the test says
+    QFuture<bool> done = saver.save(true);
+    ASSERT_TRUE(settle([&] { return !files.targetCalls.empty(); }));
+    // An edit while the save runs: a new timeline.
+    document.setTimeline(replaceTimelineRange(*document.state().timeline, {0, 10}, {}));
+    files.targetCalls[0].answer(QStringLiteral("/rec/b.wav"));
+    ASSERT_TRUE(settle([&] { return done.isFinished(); }));
+    EXPECT_TRUE(done.result());
+    EXPECT_EQ(document.state().activeFile->path, QStringLiteral("/rec/b.wav"));
+    EXPECT_TRUE(document.state().isDirty);
+    // The file holds the sequence as it was when the save began.
+    EXPECT_EQ(files.saves[0]->bytes.size(), 44 + 2 * 1000);
+}
+
+TEST_F(SequenceSaverTest, UndoStepsCountAsUnsavedAfterASave) {
+    openEdited("/rec/a.wav", 100);
+    AudioSnapshot clean;
+    clean.timeline = document.state().timeline;
+    clean.isDirty = false;
+    document.setUndoHistory({clean});
+    document.setTimeline(replaceTimelineRange(*clean.timeline, {0, 10}, {}));
+    ASSERT_EQ(saveNow(), true);
+    EXPECT_FALSE(document.state().isDirty);
+    ASSERT_EQ(document.state().undoHistory.size(), 1u);
+    EXPECT_TRUE(document.state().undoHistory[0].isDirty);
+    // The save told the host which files the sequence and its undo steps read.
+    EXPECT_EQ(files.saves[0]->readPaths, QStringList{"/rec/a.wav"});
+}
+
+TEST_F(SequenceSaverTest, ProgressIsShownOnlyOnceTheSaveHasRunForHalfASecond) {
+    openEdited("/rec/a.wav", 1000);
+    files.autoRange = nullptr; // reads answered by the test
+    QSignalSpy progress(&saver, &SequenceSaver::progressChanged);
+    QFuture<bool> done = saver.save();
+    ASSERT_TRUE(settle([&] { return !files.rangeCalls.empty(); }));
+    EXPECT_FALSE(saver.shownProgress());
+    ASSERT_TRUE(settle([&] { return saver.shownProgress().has_value(); }, 3000));
+    EXPECT_EQ(*saver.shownProgress(), 0.0);
+    files.rangeCalls[0].answer(test::rampRange(1, 0, 1000));
+    ASSERT_TRUE(settle([&] { return done.isFinished(); }));
+    EXPECT_TRUE(done.result());
+    EXPECT_FALSE(saver.shownProgress());
+    // A second save while one runs is refused rather than interleaved.
+    openEdited("/rec/a.wav", 1000);
+    QFuture<bool> first = saver.save();
+    QFuture<bool> second = saver.save();
+    ASSERT_TRUE(second.isFinished());
+    EXPECT_FALSE(second.result());
+    ASSERT_TRUE(settle([&] { return files.rangeCalls.size() == 2; }));
+    files.rangeCalls[1].answer(test::rampRange(1, 0, 1000));
+    ASSERT_TRUE(settle([&] { return first.isFinished(); }));
+    EXPECT_TRUE(first.result());
+}
+
+} // namespace
+} // namespace kolibra
