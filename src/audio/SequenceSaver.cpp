@@ -131,7 +131,7 @@ void SequenceSaver::readChunk(const std::shared_ptr<Run>& run, qint64 offset) {
         commit(run);
         return;
     }
-    const qint64 count = std::min(maxFileReadSamples, total - offset);
+    const qint64 count = std::min(framesPerRead(run->written.channelCount), total - offset);
     QFuture<RangeResult> chunk;
     try {
         chunk = run->reader(offset, count);

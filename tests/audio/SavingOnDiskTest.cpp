@@ -1,6 +1,8 @@
 // Saves through the real host: the atomic writer, the kept content of replaced files and the
 // sample-range command, on files in a scratch folder.
 #include "FakeAudioFiles.h"
+#include "audio/AudioEditor.h"
+#include "audio/EditTarget.h"
 #include "audio/HostAudioFiles.h"
 #include "audio/SequenceSaver.h"
 #include "audio/WavCodec.h"
@@ -81,6 +83,21 @@ public:
 private:
     rlimit m_previous{};
     void (*m_signal)(int) = nullptr;
+};
+
+/** The view as the editor sees it: a selection in seconds and nothing else. */
+class SelectionOnly : public EditTarget {
+public:
+    EditMarks marks;
+    EditMarks editMarks() const override { return marks; }
+    void selectRange(const EditSelection& selection) override { marks.selection = selection; }
+    void clearSelection() override { marks.selection.reset(); }
+    void fitDuration(double, double) override {}
+    void clearTileCache() override {}
+    void rewindPlayback() override {}
+    void installAudioPlayback(const SampleChannels&, double) override {}
+    void closeMenus() override {}
+    void showError(const QString&) override {}
 };
 
 class SavingOnDisk : public ::testing::Test {
@@ -172,6 +189,30 @@ TEST_F(SavingOnDisk, DeleteTheStartSaveOverUndoAndSaveAgainGivesTheOriginalBack)
     // The original samples, not those of the first save read again.
     EXPECT_EQ(readAll(path), asSaved(pattern(0, recordingLength)));
     EXPECT_FALSE(document.state().isDirty);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SavingOnDisk, TheEditorsDeleteAndUndoStayTrueToTheSamplesAcrossSavesOverTheFile) {
+    const QString path = test::scratchDir("editor-round-trip") + "/night.wav";
+    writeAll(path, test::pcm16Wav(1, 200000, pattern(0, recordingLength)));
+    open(path, 200000, recordingLength);
+    SelectionOnly view;
+    AudioEditor editor(document, view);
+    const auto editsDone = [&] {
+        return document.state().timeline->length == recordingLength - firstSeconds;
+    };
+
+    view.marks.selection = EditSelection{0.0, double(firstSeconds) / 200000.0, std::nullopt};
+    editor.deleteSelection();
+    ASSERT_TRUE(settle(editsDone));
+    ASSERT_EQ(save(), true);
+    EXPECT_EQ(readAll(path), asSaved(pattern(firstSeconds, recordingLength)));
+
+    editor.undoLastEdit();
+    ASSERT_TRUE(settle([&] { return document.state().timeline->length == recordingLength; }));
+    EXPECT_TRUE(document.state().isDirty);
+    ASSERT_EQ(save(), true);
+    EXPECT_EQ(readAll(path), asSaved(pattern(0, recordingLength)));
     EXPECT_TRUE(errors.empty());
 }
 

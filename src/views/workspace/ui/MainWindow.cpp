@@ -3,6 +3,7 @@
 #include "audio/FutureSupport.h"
 #include "audio/OpeningRules.h"
 #include "audio/ui/EditDialog.h"
+#include "shell/CloseHandshake.h"
 #include "shell/CrossWindowEvents.h"
 #include "shell/EventBus.h"
 #include "shell/SettingsModel.h"
@@ -78,10 +79,7 @@ MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, WindowSe
             [this](const QString& key) { statusNotice().setError(m_translator.t(key)); });
     connect(&settings, &SettingsModel::languageChanged, this, &MainWindow::applyLanguage);
     connect(&m_workspace.files().saver(), &SequenceSaver::progressChanged, this, &MainWindow::refreshLoading);
-    connect(&m_workspace.files(), &SequenceFiles::quitRequested, this, [this] {
-        m_quitting = true;
-        close();
-    });
+    connect(&m_workspace.files(), &SequenceFiles::quitRequested, this, &MainWindow::quitAfterTable);
     connect(&m_workspace.loader(), &SequenceLoader::opened, this, [this](const QString& path) {
         if (path == std::exchange(m_raiseWhenOpened, QString())) {
             raise();
@@ -123,9 +121,8 @@ void MainWindow::attachExplorer() {
     connect(&m_workspace, &Workspace::changed, this,
             [this] { m_explorer.setOpenFilePath(m_workspace.activePath()); });
     // Next and previous walk the directory's tree while one is open, the open file's folder otherwise.
-    connect(&m_explorer, &FileListSource::filesChanged, this, [this] {
-        m_workspace.files().setFileList(m_explorer.hasDirectory() ? &m_explorer : nullptr);
-    });
+    connect(&m_explorer, &FileListSource::filesChanged, this,
+            [this] { m_workspace.files().setFileList(m_explorer.hasDirectory() ? &m_explorer : nullptr); });
 }
 
 void MainWindow::openFileFromExplorer(const QString& path) {
@@ -178,6 +175,8 @@ MainWindow::~MainWindow() = default;
 void MainWindow::connectWindows(EventBus& bus, KvStore& store) {
     m_windows = new WindowRegistry(this);
     m_windows->addMain(this);
+    m_closeHandshake = new CloseHandshake(
+        bus, [this] { return m_windows->exists(windowTraits(WindowKind::AnalysisTable).label); }, this);
     m_powerWindow = std::make_unique<PowerWindowOpener>(*m_windows, bus, store);
     m_workspace.attachPowerSpectrum(bus, store, *m_powerWindow, m_actions);
     m_actions.bind(ActionId::Documentation, [this, &bus, &store] {
@@ -218,6 +217,26 @@ void MainWindow::openDroppedPaths(const QStringList& paths) {
     }
 }
 
+void MainWindow::quitAfterTable() {
+    const auto quit = [this] {
+        m_quitting = true;
+        if (m_windows) {
+            m_windows->destroy(windowTraits(WindowKind::Documentation).label);
+        }
+        close();
+    };
+    if (!m_closeHandshake) {
+        quit();
+        return;
+    }
+    // The table may hold unsaved edits that only it can ask about; when it refuses, nothing closes.
+    m_closeHandshake->ask([quit](bool accepted) {
+        if (accepted) {
+            quit();
+        }
+    });
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (m_quitting) {
         event->accept();
@@ -254,6 +273,7 @@ void MainWindow::applyTheme() {
     setStyleSheet(styleSheet() + interfaceFontStyleRule(dyslexic));
     m_workspaceView->setDarkTheme(dark);
     m_dialogs->setDarkTheme(dark);
+    m_prompts->applyTheme(dark);
 }
 
 void MainWindow::applyLanguage(Language language) {
@@ -268,7 +288,6 @@ void MainWindow::applyLanguage(Language language) {
     m_explorerPanel->retranslate(m_translator);
     m_workspaceView->scheduleRefresh();
     refreshLoading();
-    m_prompts->applyTheme(dark);
 }
 
 void MainWindow::showSequenceState() {

@@ -16,6 +16,7 @@ namespace kolibra {
 
 class AudioFileAccess;
 class CanvasFileSaver;
+class CloseHandshake;
 class ColorSchemeWatcher;
 class EditDialog;
 class DirectoryChooser;
@@ -92,6 +93,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    /** The guard let the program quit: the analysis table has the last word, then the windows close. */
+    void quitAfterTable();
     void bindWindowOperations();
     void attachExplorer();
     /** A file line of the explorer: opened here, behind the unsaved-changes guard. */
@@ -127,6 +130,7 @@ private:
     bool m_dark = false;
     QPointer<EditDialog> m_editDialog;
     WindowRegistry* m_windows = nullptr;
+    CloseHandshake* m_closeHandshake = nullptr;
     std::unique_ptr<PowerWindowOpener> m_powerWindow;
 };
 

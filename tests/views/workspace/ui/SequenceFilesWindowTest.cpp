@@ -2,16 +2,21 @@
 // the unsaved-changes prompts answered by clicks.
 #include "audio/FakeAudioFiles.h"
 #include "host/DialogProvider.h"
+#include "shell/CrossWindowEvents.h"
+#include "shell/EventBus.h"
+#include "shell/FakeProgramServices.h"
 #include "shell/KvStore.h"
 #include "shell/MemoryKvBackend.h"
 #include "shell/SettingsModel.h"
 #include "shell/ui/FilePropertiesPanel.h"
 #include "shell/ui/PromptOverlay.h"
 #include "shell/ui/StatusNotice.h"
+#include "shell/ui/WindowRegistry.h"
 #include "views/render/ui/GraphArea.h"
 #include "views/render/ui/SpectrogramPanel.h"
 #include "views/workspace/ui/GuardPrompts.h"
 #include "views/workspace/ui/MainWindow.h"
+#include "views/workspace/ui/NoWindowDialogs.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -77,9 +82,11 @@ protected:
 
     bool listed = false;
     FakeAudioFiles files;
+    test::FakeProgramServices services;
     KvStore store{std::make_unique<MemoryKvBackend>(std::make_shared<MemoryKvBackend::Disk>())};
     SettingsModel settings{store};
-    MainWindow window{settings, files};
+    test::NoWindowDialogs dialogs;
+    MainWindow window{settings, files, {store, dialogs, dialogs, services}};
 };
 
 TEST_F(SequenceFilesWindow, ANewBlankFileShowsTheBlankGraphAndSavingItAsksForAPath) {
@@ -241,6 +248,35 @@ TEST_F(SequenceFilesWindow, QuittingAsksForConfirmationOrAboutUnsavedEdits) {
     click(unsaved(), 1);
     EXPECT_FALSE(quit().isVisible());
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(SequenceFilesWindow, QuittingAsksTheAnalysisTableLastAndARefusalKeepsEverythingOpen) {
+    EventBus bus;
+    window.connectWindows(bus, store);
+    // A stand-in for the table window: refuses the first request (its user cancelled), accepts the next.
+    QWidget* table = window.windows()->create(WindowKind::AnalysisTable, Language::En,
+                                              [](QWidget* parent) { return new QWidget(parent); });
+    ASSERT_NE(table, nullptr);
+    std::vector<bool> answers{false, true};
+    int requests = 0;
+    bus.listen(event::analysisTableCloseRequested, table, [&](const QJsonValue& payload) {
+        const auto id = event::readCloseRequested(payload);
+        ASSERT_TRUE(id.has_value());
+        const bool accepted = answers.at(std::size_t(requests++));
+        bus.emitEvent(event::analysisTableCloseResponse, event::closeResponsePayload({accepted, *id}));
+    });
+
+    ASSERT_TRUE(window.actions().trigger(ActionId::Quit));
+    click(quit(), 1);
+    ASSERT_TRUE(settle([&] { return requests == 1; }));
+    QTest::qWait(50);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(table->isVisible());
+
+    ASSERT_TRUE(window.actions().trigger(ActionId::Quit));
+    click(quit(), 1);
+    ASSERT_TRUE(settle([&] { return !window.isVisible(); }));
+    EXPECT_EQ(requests, 2);
 }
 
 TEST_F(SequenceFilesWindow, FilePropertiesOfAnUnsavedSequenceAndAFailure) {
