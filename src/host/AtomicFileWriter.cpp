@@ -1,10 +1,15 @@
 #include "host/AtomicFileWriter.h"
 
+#include "host/RegularFile.h"
+
 namespace kolibra {
 
 AtomicFileWriter::AtomicFileWriter(const QString& path) : m_path(path), m_file(path) {}
 
 Result<std::monostate> AtomicFileWriter::open() {
+    if (auto refused = nonRegularTarget(m_path)) {
+        return Failure{*refused};
+    }
     // Unbuffered, and written until a call fails outright: a short write carries no system text, the
     // failing call that follows it does ("File too large", "No space left on device").
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {

@@ -33,6 +33,14 @@ constexpr qint64 readPieceBytes = 1024 * 1024;
 
 } // namespace
 
+std::optional<QString> nonRegularTarget(const QString& path) {
+    struct stat target {};
+    if (::stat(QFile::encodeName(path).constData(), &target) != 0 || S_ISREG(target.st_mode)) {
+        return std::nullopt; // a missing target is simply created
+    }
+    return notRegular(path, target.st_mode);
+}
+
 QString nulPathText(const QString& what) {
     return QStringLiteral("The %1 holds a NUL character.").arg(what);
 }

@@ -17,6 +17,13 @@ namespace kolibra {
 std::optional<QString> openRegularFile(QFile& file, const QString& path,
                                        QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
+/**
+ * Whether `path` may be written over: nullopt when nothing is there or a regular file is (a link to one
+ * included), the error text otherwise. Replacing a FIFO, a device or a folder by a saved file would
+ * either block or act on something that is not a recording.
+ */
+std::optional<QString> nonRegularTarget(const QString& path);
+
 /** The text for a path that holds U+0000, which the system would cut short and so read another file. */
 QString nulPathText(const QString& what);
 

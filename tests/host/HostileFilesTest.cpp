@@ -2,6 +2,7 @@
 #include "host/DirectoryListing.h"
 #include "host/FileCommands.h"
 #include "host/SampleRangeReader.h"
+#include "host/SaveCommands.h"
 #include "host/WavFileFinder.h"
 #include "host/WavHeaderReader.h"
 #include "support/WavBytes.h"
@@ -64,6 +65,33 @@ TEST(HostileFiles, FifosDevicesAndFoldersAreRefusedAtOnce) {
         ASSERT_TRUE(QFile::link(regular, link));
         EXPECT_EQ(reader.read(link), QString()) << reader.name << ": a link to a regular file is read";
     }
+}
+
+TEST(HostileFiles, SavesOverAFifoADeviceOrAFolderAreRefusedAtOnce) {
+    const QString dir = scratchDir(u"save-kinds"_qs);
+    const QString fifo = dir + u"/fifo.wav"_qs;
+    const QString device = dir + u"/null.wav"_qs;
+    const QString folder = dir + u"/folder.wav"_qs;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(u"/dev/null"_qs, device));
+    makeTree(dir, {u"folder.wav/"_qs});
+    const struct {
+        QString path;
+        QString kind;
+    } cases[] = {{fifo, u"a FIFO"_qs}, {device, u"a device"_qs}, {folder, u"a folder"_qs}};
+    for (const auto& c : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        const auto written = writeFileAtomically(c.path, QByteArray("RIFF"));
+        ASSERT_FALSE(written.ok()) << c.kind.toStdString();
+        EXPECT_EQ(written.error(), c.path + u" is "_qs + c.kind + u", not a regular file."_qs);
+        EXPECT_LT(clock.elapsed(), 2000);
+    }
+    // Nothing was put in their place, and the link still leads to the device.
+    EXPECT_TRUE(QFileInfo(device).isSymLink());
+    struct stat kind {};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &kind), 0);
+    EXPECT_TRUE(S_ISFIFO(kind.st_mode));
 }
 
 TEST(HostileFiles, WholeFileReadsAreBounded) {
