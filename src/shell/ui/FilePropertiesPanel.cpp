@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace kolibra {
 namespace {
@@ -42,7 +44,7 @@ QString panelStyleSheet(const Colours& c) {
                "QLabel#eyebrow, QLabel#sectionTitle { color: %7; font-size: 11px; }"
                "QLabel#title { font-size: 15px; font-weight: 600; }"
                "QLabel#rowLabel { color: %5; font-size: 12px; }"
-               "QLabel#rowValue { color: %6; font-size: 12px; }"
+               "#rowValue { color: %6; font-size: 12px; background: transparent; }"
                "QLabel#warning { color: %8; background: %9; border: 1px solid %10; border-radius: 4px;"
                " font-size: 11px; padding: 6px 8px; }"
                "QPushButton#closeIcon { border: none; color: %3; font-size: 18px; background: transparent; }"
@@ -61,6 +63,43 @@ QLabel* label(const QString& text, const char* name, QWidget* parent) {
     widget->setObjectName(QLatin1StringView(name));
     return widget;
 }
+
+/**
+ * A property value that wraps at word boundaries when it can and anywhere when it must: a long path
+ * without spaces breaks inside the column instead of being cut off. It stays selectable for copying.
+ */
+class WrappingValue : public QTextEdit {
+public:
+    WrappingValue(const QString& text, QWidget* parent) : QTextEdit(parent) {
+        setObjectName(QStringLiteral("rowValue"));
+        setReadOnly(true);
+        setPlainText(text);
+        setFrameShape(QFrame::NoFrame);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setFocusPolicy(Qt::NoFocus);
+        viewport()->setAutoFillBackground(false);
+        document()->setDocumentMargin(0);
+        fitHeight();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QTextEdit::resizeEvent(event);
+        fitHeight();
+    }
+
+private:
+    void fitHeight() {
+        document()->setTextWidth(viewport()->width());
+        const int height = int(std::ceil(document()->size().height()));
+        if (height != this->height()) {
+            setFixedHeight(height);
+        }
+    }
+};
 
 QLabel* upperCase(QLabel* widget) {
     QFont font = widget->font();
@@ -81,11 +120,7 @@ QWidget* section(const PropertySection& section, QWidget* parent) {
         QLabel* name = label(property.label, "rowLabel", box);
         name->setFixedWidth(155);
         name->setWordWrap(true); // "Fréquence d'échantillonnage" is wider than the column
-        QLabel* value = label(property.value, "rowValue", box);
-        // Long paths wrap anywhere rather than widening the panel.
-        value->setWordWrap(true);
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto* value = new WrappingValue(property.value, box);
         layout->addWidget(name, row, 0, Qt::AlignTop);
         layout->addWidget(value, row, 1, Qt::AlignTop);
         ++row;

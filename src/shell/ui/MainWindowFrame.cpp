@@ -13,7 +13,6 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QPointer>
-#include <QStackedWidget>
 
 namespace kolibra {
 namespace {
@@ -33,19 +32,17 @@ QStringList localPaths(const QMimeData* mime) {
 } // namespace
 
 MainWindowFrame::MainWindowFrame(QWidget* parent)
-    : QMainWindow(parent), m_row(nullptr), m_stack(new QStackedWidget), m_welcome(new WelcomeScreen(m_stack)),
-      m_status(nullptr) {
+    : QMainWindow(parent), m_row(nullptr), m_welcome(new WelcomeScreen), m_status(nullptr) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Kolibra (1.3.0)"));
     resize(initialSize);
     setMinimumSize(minimumSize);
     setAcceptDrops(true);
-    m_stack->addWidget(m_welcome);
     auto* central = new QWidget(this);
     m_row = new QHBoxLayout(central);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(0);
-    m_row->addWidget(m_stack, 1);
+    m_row->addWidget(m_welcome, 1);
     setCentralWidget(central);
     // Created after the central widget so that it floats above it.
     m_status = new StatusNotice(this);
@@ -60,15 +57,11 @@ void MainWindowFrame::installActions(ActionDispatcher& dispatcher, Language lang
 }
 
 void MainWindowFrame::setWorkspace(QWidget* workspace) {
-    m_stack->addWidget(workspace);
+    m_row->addWidget(workspace, 1);
 }
 
 void MainWindowFrame::setExplorer(QWidget* explorer) {
     m_row->insertWidget(0, explorer);
-}
-
-void MainWindowFrame::showWorkspace(bool shown) {
-    m_stack->setCurrentIndex(shown && m_stack->count() > 1 ? 1 : 0);
 }
 
 void MainWindowFrame::applyTheme(bool dark) {

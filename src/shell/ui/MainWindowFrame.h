@@ -10,7 +10,6 @@
 #include <QStringList>
 
 class QHBoxLayout;
-class QStackedWidget;
 
 namespace kolibra {
 
@@ -21,9 +20,9 @@ class WelcomeScreen;
 
 /**
  * The main window, labelled "main": its size rules, its title and icon, the files dropped on it, and
- * its layout: the menu bar built from the action table, the side explorer beside the welcome screen or
- * the workspace, and the status notice floating over them. What the workspace shows and what the commands do
- * belong to others.
+ * its layout: the menu bar built from the action table, the side explorer beside the workspace (the
+ * welcome screen alone until there is one), and the status notice floating over them. What the workspace
+ * shows and what the commands do belong to others.
  */
 class MainWindowFrame : public QMainWindow {
     Q_OBJECT
@@ -39,11 +38,10 @@ public:
 
     /** Menus and keyboard shortcuts from the action table, run through `dispatcher`. */
     void installActions(ActionDispatcher& dispatcher, Language language);
-    /** The widget shown instead of the welcome screen while a sequence is open. */
+    /** The workspace, beside the explorer; it takes the welcome screen into its graph area first. */
     void setWorkspace(QWidget* workspace);
-    /** The side explorer, at the left of the welcome screen or the workspace. */
+    /** The side explorer, at the left of the workspace. */
     void setExplorer(QWidget* explorer);
-    void showWorkspace(bool shown);
     void applyTheme(bool dark);
 
     WelcomeScreen& welcomeScreen() { return *m_welcome; }
@@ -61,7 +59,6 @@ protected:
 
 private:
     QHBoxLayout* m_row;
-    QStackedWidget* m_stack;
     WelcomeScreen* m_welcome;
     StatusNotice* m_status;
     ActionMenus* m_menus = nullptr;

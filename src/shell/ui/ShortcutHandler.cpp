@@ -2,6 +2,7 @@
 
 #include "shell/ActionDispatcher.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -34,6 +35,11 @@ bool ShortcutHandler::eventFilter(QObject* watched, QEvent* event) {
         return QObject::eventFilter(watched, event);
     }
     const auto* key = static_cast<QKeyEvent*>(event);
+    // Space presses a button or ticks a box that has the keyboard focus, as everywhere else.
+    if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier &&
+        qobject_cast<const QAbstractButton*>(QApplication::focusWidget())) {
+        return QObject::eventFilter(watched, event);
+    }
     const KeyChord chord{key->key(), key->modifiers().testFlag(Qt::ControlModifier),
                          key->modifiers().testFlag(Qt::ShiftModifier)};
     const Action* action = actionForKey(chord);

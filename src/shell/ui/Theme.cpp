@@ -26,6 +26,9 @@ QString themeStyleSheet(bool dark) {
     const QString window = dark ? "#0b121b" : "#f3f6f8";
     const QString panel = dark ? "#111824" : "#ffffff";
     const QString border = dark ? "#293a4b" : "#d8e2e9";
+    const QString warningText = dark ? "#f3d58a" : "#7a4b00";
+    const QString warningBackground = dark ? "#2e2612" : "#fff4d6";
+    const QString warningBorder = dark ? "#6b5520" : "#efcf7a";
     return QStringLiteral(
                "QMainWindow, QStackedWidget, #workspace { background: %3; }"
                "QLabel { color: %1; }"
@@ -38,6 +41,9 @@ QString themeStyleSheet(bool dark) {
                "QPushButton:hover { border-color: #197ca0; }"
                "#primaryButton { color: white; background: #197ca0; border-color: #197ca0; }"
                "#measurementBar { background: %4; border: 1px solid %5; border-radius: 8px; }"
+               "#metadataWarning { color: %6; background: %7; border: 1px solid %8; border-radius: 6px;"
+               " padding: 6px 10px; }"
+               "#loadingMask { background: %3; }"
                "#selectionTooltip { color: %1; background: %4; border: 1px solid %5; border-radius: 6px;"
                " padding: 4px 7px; }"
                "QMenuBar { background: %4; color: %1; border-bottom: 1px solid %5; }"
@@ -46,7 +52,7 @@ QString themeStyleSheet(bool dark) {
                "QMenu::item:selected { background: #197ca0; color: white; }"
                "QMenu::item:disabled { color: %2; }"
                "QToolButton { color: %1; }")
-        .arg(text, muted, window, panel, border);
+        .arg(text, muted, window, panel, border, warningText, warningBackground, warningBorder);
 }
 
 } // namespace kolibra

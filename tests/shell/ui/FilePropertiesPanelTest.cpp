@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 namespace kolibra {
@@ -23,6 +24,9 @@ QStringList labelTexts(const QWidget& widget) {
     QStringList texts;
     for (const QLabel* label : widget.findChildren<QLabel*>()) {
         texts << label->text();
+    }
+    for (const QTextEdit* value : widget.findChildren<QTextEdit*>()) {
+        texts << value->toPlainText();
     }
     return texts;
 }
@@ -52,6 +56,24 @@ TEST(FilePropertiesPanel, SizesItselfToTheWindowAndShowsBothLanguages) {
     }
     EXPECT_EQ(french.findChild<QPushButton*>(QStringLiteral("closeButton"))->text(),
               QStringLiteral("Fermer"));
+}
+
+TEST(FilePropertiesPanel, ALongPathWithoutSpacesWrapsInsideTheColumn) {
+    QWidget window;
+    window.resize(500, 700);
+    window.show();
+    FilePropertiesInput input = someFile();
+    input.file.location = QStringLiteral("/data/") + QString(160, QLatin1Char('x'));
+    FilePropertiesPanel panel(input, Translator(Language::En), FilePropertiesPanel::Theme::Light, &window);
+    QCoreApplication::processEvents();
+    const QList<QTextEdit*> values = panel.findChildren<QTextEdit*>();
+    const auto location = std::find_if(values.begin(), values.end(), [&](const QTextEdit* value) {
+        return value->toPlainText() == input.file.location;
+    });
+    ASSERT_NE(location, values.end());
+    const QRect shown((*location)->mapTo(panel.panel(), QPoint(0, 0)), (*location)->size());
+    EXPECT_TRUE(panel.panel()->rect().contains(shown));                        // nothing cut off at the right
+    EXPECT_GT((*location)->height(), 3 * (*location)->fontMetrics().height()); // several lines
 }
 
 TEST(FilePropertiesPanel, BackdropAndBothButtonsCloseButThePanelDoesNot) {

@@ -2,8 +2,10 @@
 
 #include "shell/ActionDispatcher.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -67,6 +69,27 @@ TEST_F(ShortcutHandlerTest, KeysBelongToTextFieldsAndChoiceLists) {
     choice->setFocus();
     QTest::keyClick(choice, Qt::Key_Space);
     EXPECT_TRUE(ran.empty());
+}
+
+TEST_F(ShortcutHandlerTest, SpacePressesAFocusedButtonOrBoxInsteadOfPlaying) {
+    auto* button = new QPushButton(QStringLiteral("Apply"));
+    auto* box = new QCheckBox(QStringLiteral("Dyslexic mode"));
+    window.layout()->addWidget(button);
+    window.layout()->addWidget(box);
+    button->show();
+    box->show();
+    int pressed = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++pressed; });
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(pressed, 1);
+    EXPECT_TRUE(box->isChecked());
+    // Other keys on a focused button still reach the window's commands.
+    QTest::keyClick(box, Qt::Key_S);
+    EXPECT_EQ(ran, std::vector<ActionId>{ActionId::Stop});
 }
 
 TEST_F(ShortcutHandlerTest, ADisabledCommandsKeyDoesNothing) {

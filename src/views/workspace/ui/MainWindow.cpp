@@ -48,6 +48,7 @@ MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, WindowSe
           *this, settings, services.program, m_translator, [this] { return m_workspace.documentFacts(); },
           palettePreviews())),
       m_prompts(new GuardPrompts(m_workspace.files().guard(), m_translator, this)) {
+    m_workspaceView->setWelcome(&welcomeScreen());
     setWorkspace(m_workspaceView);
     m_workspaceView->addToFileInfoBar(m_dialogs->updateBadge());
     attachExplorer();
@@ -291,7 +292,7 @@ void MainWindow::applyLanguage(Language language) {
 }
 
 void MainWindow::showSequenceState() {
-    showWorkspace(m_workspace.hasSequence());
+    m_workspaceView->showGraphs(m_workspace.hasSequence());
     m_actions.refresh();
 }
 

@@ -18,10 +18,12 @@
 #include "views/render/ui/SpectrogramPanel.h"
 #include "views/workspace/Workspace.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace kolibra {
@@ -30,6 +32,7 @@ WorkspaceView::WorkspaceView(Workspace& workspace, ActionDispatcher& actions, co
                              QWidget* parent)
     : QWidget(parent), m_workspace(workspace), m_actions(actions), m_translator(translator),
       m_fileInfo(new QLabel), m_toolbar(new ActionToolbar(actions, workspace.settings())),
+      m_warning(new QLabel), m_graphArea(new QStackedWidget), m_loadingMask(new QWidget),
       m_graphs(new GraphArea), m_navigator(new OverviewNavigator(workspace.view())),
       m_measurementBar(new MeasurementBar(workspace.view(), translator)), m_tooltip(new QLabel(this)),
       m_interaction(new GraphInteraction(workspace.view(), this)) {
@@ -52,6 +55,15 @@ WorkspaceView::WorkspaceView(Workspace& workspace, ActionDispatcher& actions, co
     layout->addLayout(m_fileInfoBar);
     layout->addLayout(indented(m_toolbar));
     m_toolbar->setLanguage(translator.language());
+    m_warning->setObjectName(QStringLiteral("metadataWarning"));
+    m_warning->setWordWrap(true);
+    m_warning->hide();
+    layout->addLayout(indented(m_warning));
+    // The graph area: the welcome screen without a file, the graphs with one.
+    auto* graphs = new QWidget;
+    auto* graphLayout = new QVBoxLayout(graphs);
+    graphLayout->setContentsMargins(0, 0, 0, 0);
+    graphLayout->setSpacing(8);
     // Lanes keep a readable height; when there are more than the window holds, the graphs scroll.
     auto* scroller = new QScrollArea;
     scroller->setObjectName(QStringLiteral("graphScroller"));
@@ -60,9 +72,18 @@ WorkspaceView::WorkspaceView(Workspace& workspace, ActionDispatcher& actions, co
     scroller->setWidgetResizable(true);
     scroller->setWidget(m_graphs);
     scroller->viewport()->setAutoFillBackground(false); // the window's background shows between lanes
-    layout->addWidget(scroller, 1);
-    layout->addLayout(indented(m_navigator));
-    layout->addLayout(indented(m_measurementBar));
+    graphLayout->addWidget(scroller, 1);
+    graphLayout->addLayout(indented(m_navigator));
+    graphLayout->addLayout(indented(m_measurementBar));
+    m_graphArea->addWidget(graphs);
+    layout->addWidget(m_graphArea, 1);
+    // While a file loads the graph area still shows the previous state: a plain mask hides it.
+    m_loadingMask->setParent(m_graphArea);
+    m_loadingMask->setObjectName(QStringLiteral("loadingMask"));
+    m_loadingMask->setAttribute(Qt::WA_StyledBackground);
+    m_loadingMask->hide();
+    m_graphArea->installEventFilter(this);
+    connect(&workspace, &Workspace::busyChanged, this, &WorkspaceView::refreshLoadingMask);
 
     m_tooltip->setObjectName(QStringLiteral("selectionTooltip"));
     m_tooltip->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -104,6 +125,27 @@ void WorkspaceView::addToFileInfoBar(QWidget* widget) {
     m_fileInfoBar->addWidget(widget, 0, Qt::AlignVCenter);
 }
 
+bool WorkspaceView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_graphArea && event->type() == QEvent::Resize) {
+        m_loadingMask->setGeometry(m_graphArea->rect());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void WorkspaceView::refreshLoadingMask() {
+    m_loadingMask->setGeometry(m_graphArea->rect());
+    m_loadingMask->setVisible(m_workspace.isBusy());
+    m_loadingMask->raise();
+}
+
+void WorkspaceView::setWelcome(QWidget* welcome) {
+    m_graphArea->insertWidget(0, welcome);
+}
+
+void WorkspaceView::showGraphs(bool shown) {
+    m_graphArea->setCurrentIndex(shown ? m_graphArea->count() - 1 : 0);
+}
+
 void WorkspaceView::scheduleRefresh() {
     m_refreshTimer.start();
 }
@@ -132,7 +174,13 @@ void WorkspaceView::refresh() {
                             (parts.isEmpty()
                                  ? QString()
                                  : QStringLiteral("    ·    ") + parts.join(QStringLiteral("  ·  "))));
+    } else {
+        m_fileInfo->setText(m_translator.t(u"workspace.noFile"));
     }
+    const std::optional<QString> warning =
+        m_workspace.document().wavConsistencyWarning(m_translator.language());
+    m_warning->setText(warning.value_or(QString()));
+    m_warning->setVisible(warning.has_value());
     m_measurementBar->refresh(); // its labels follow the language
     refreshLanes();
     m_workspace.loadVisibleAudioWindow();

@@ -6,6 +6,7 @@
 class QHBoxLayout;
 class QLabel;
 class QMenu;
+class QStackedWidget;
 
 namespace kolibra {
 
@@ -32,6 +33,10 @@ public:
     ~WorkspaceView() override;
 
     void setDarkTheme(bool dark);
+    /** Shown in the graph area while no sequence is open. */
+    void setWelcome(QWidget* welcome);
+    /** The graphs, or the welcome screen when `shown` is false. */
+    void showGraphs(bool shown);
     /** Places `widget` at the right end of the file information bar. */
     void addToFileInfoBar(QWidget* widget);
     GraphArea& graphArea() { return *m_graphs; }
@@ -39,7 +44,11 @@ public:
     /** Draws again once the event loop is free; several changes in a row draw once. */
     void scheduleRefresh();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void refreshLoadingMask();
     void refresh();
     void refreshLanes();
     void refreshPictures();
@@ -53,6 +62,11 @@ private:
     QLabel* m_fileInfo;
     QHBoxLayout* m_fileInfoBar = nullptr;
     ActionToolbar* m_toolbar;
+    /** The band above the graphs that says the file's header contradicts itself. */
+    QLabel* m_warning;
+    QStackedWidget* m_graphArea;
+    /** Covers the graphs while a file loads or its first spectrogram tile is computed. */
+    QWidget* m_loadingMask;
     GraphArea* m_graphs;
     OverviewNavigator* m_navigator;
     MeasurementBar* m_measurementBar;

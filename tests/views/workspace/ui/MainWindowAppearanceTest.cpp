@@ -6,10 +6,10 @@
 #include "shell/Translator.h"
 #include "shell/ui/FrameDialogs.h"
 #include "shell/ui/InterfaceFont.h"
-#include "views/workspace/ui/NoWindowDialogs.h"
 #include "shell/ui/SettingsDialog.h"
 #include "shell/ui/StatusNotice.h"
 #include "views/workspace/ui/MainWindow.h"
+#include "views/workspace/ui/NoWindowDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -8,6 +8,7 @@
 #include "shell/MemoryKvBackend.h"
 #include "shell/SettingsModel.h"
 #include "shell/ui/StatusNotice.h"
+#include "shell/ui/WelcomeScreen.h"
 #include "views/render/ui/GraphArea.h"
 #include "views/render/ui/SpectrogramPanel.h"
 #include "views/workspace/ui/NoWindowDialogs.h"
@@ -90,6 +91,39 @@ TEST_F(MainWindowTest, OpensARecordingAndShowsItsGraphs) {
     EXPECT_EQ(document.timeline->length, 384000);
     EXPECT_EQ(document.sampleRate, 384000.0);
     EXPECT_FALSE(document.channels.empty());
+}
+
+TEST_F(MainWindowTest, TheFrameShowsTheFileLineTheLoadingMaskAndTheMetadataWarning) {
+    auto* fileLine = window.findChild<QLabel*>(QStringLiteral("fileInfo"));
+    auto* mask = window.findChild<QWidget*>(QStringLiteral("loadingMask"));
+    auto* warning = window.findChild<QLabel*>(QStringLiteral("metadataWarning"));
+    ASSERT_TRUE(fileLine && mask && warning);
+    // Without a file the workspace keeps its file line above the welcome screen.
+    ASSERT_TRUE(settle([&] { return fileLine->text() == QStringLiteral("No file selected"); }));
+    EXPECT_TRUE(fileLine->isVisible());
+    EXPECT_TRUE(window.welcomeScreen().isVisible());
+
+    // A header whose byte rate belongs to half the declared rate: the graphs are masked while the file
+    // loads, then the band says what is wrong.
+    window.openFile("/rec/bat.wav");
+    WavMetadata halfRate = pcmMetadata(1, 384000, 384000);
+    halfRate.byteRate = 192000 * 2;
+    EXPECT_TRUE(window.isBusy());
+    EXPECT_TRUE(mask->isVisible());
+    files.metadataCalls.at(0).answer(halfRate);
+    ASSERT_TRUE(settle([this] { return !window.isBusy() && window.graphArea().spectrogramPanel(0); }, 5000));
+    EXPECT_FALSE(mask->isVisible());
+    EXPECT_FALSE(window.welcomeScreen().isVisible());
+    ASSERT_TRUE(settle([&] { return warning->isVisible(); }));
+    EXPECT_TRUE(warning->text().startsWith(
+        QStringLiteral("Inconsistent WAV metadata: the RIFF block declares 384 000 Hz, but the byte rate "
+                       "corresponds to 192 000 Hz")))
+        << warning->text().toStdString();
+
+    // A consistent file has no band.
+    window.openFile("/rec/good.wav");
+    files.metadataCalls.at(1).answer(pcmMetadata(1, 384000, 384000));
+    ASSERT_TRUE(settle([&] { return !window.isBusy() && !warning->isVisible(); }, 5000));
 }
 
 TEST_F(MainWindowTest, ADragOnTheSpectrogramSelectsAndAClickSetsTheMarker) {

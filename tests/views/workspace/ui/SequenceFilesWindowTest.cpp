@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 namespace kolibra {
@@ -287,6 +288,9 @@ TEST_F(SequenceFilesWindow, FilePropertiesOfAnUnsavedSequenceAndAFailure) {
     QStringList texts;
     for (const QLabel* label : panel->findChildren<QLabel*>()) {
         texts << label->text();
+    }
+    for (const QTextEdit* value : panel->findChildren<QTextEdit*>()) {
+        texts << value->toPlainText();
     }
     EXPECT_TRUE(texts.contains(QStringLiteral("Unsaved WAV sequence")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Not saved")));
