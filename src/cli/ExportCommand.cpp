@@ -1,5 +1,6 @@
 #include "ChannelReading.h"
 #include "NumberArguments.h"
+#include "OptionWalk.h"
 #include "Subcommands.h"
 #include "host/ProgramFiles.h"
 #include "host/SampleRangeReader.h"
@@ -60,55 +61,42 @@ const char* const kUsage =
 
 std::optional<Options> parseOptions(Arguments arguments, QString& problem) {
     Options options;
-    const auto bad = [&problem](const char* option) {
-        problem = QStringLiteral("invalid value for %1").arg(QLatin1String(option));
-        return std::nullopt;
-    };
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string_view name = arguments[i];
-        if (!name.starts_with('-')) {
-            if (!options.file.isEmpty()) {
-                problem = QStringLiteral("more than one input file");
-                return std::nullopt;
-            }
-            options.file = QFile::decodeName(arguments[i]);
-            continue;
-        }
+    const auto take = [&](std::string_view name, const char* value) -> std::optional<QString> {
         if (name == "--no-title") {
             options.showTitle = false;
-            continue;
-        }
-        if (i + 1 >= arguments.size()) {
-            problem = QStringLiteral("%1 needs a value").arg(QLatin1String(arguments[i]));
             return std::nullopt;
         }
-        const std::string_view value = arguments[++i];
         if (name == "-o" || name == "--output") {
-            options.output = QFile::decodeName(arguments[i]);
+            options.output = QFile::decodeName(value);
         } else if (name == "--width" || name == "--height") {
-            const auto side = parseWhole(arguments[i], 1, kMaximumSide);
+            const auto side = parseWhole(value, 1, kMaximumSide);
             if (!side) {
-                return bad(arguments[i - 1]);
+                return invalidValue(name);
             }
             (name == "--width" ? options.width : options.height) = *side;
         } else if (name == "--graphs" || name == "--channels") {
-            const bool first = value == "both" || value == (name == "--graphs" ? "spectrogram" : "left");
-            const bool second = value == "both" || value == (name == "--graphs" ? "oscillogram" : "right");
+            const std::string_view choice = value;
+            const bool first = choice == "both" || choice == (name == "--graphs" ? "spectrogram" : "left");
+            const bool second = choice == "both" || choice == (name == "--graphs" ? "oscillogram" : "right");
             if (!first && !second) {
-                return bad(arguments[i - 1]);
+                return invalidValue(name);
             }
             (name == "--graphs" ? options.spectrogram : options.left) = first;
             (name == "--graphs" ? options.oscillogram : options.right) = second;
         } else if (name == "--start" || name == "--end") {
-            const auto seconds = parseNumber(arguments[i]);
+            const auto seconds = parseNumber(value);
             if (!seconds || *seconds < 0) {
-                return bad(arguments[i - 1]);
+                return invalidValue(name);
             }
             (name == "--start" ? options.start : options.end) = *seconds;
         } else {
-            problem = QStringLiteral("unknown option %1").arg(QLatin1String(arguments[i - 1]));
-            return std::nullopt;
+            return unknownOption(name);
         }
+        return std::nullopt;
+    };
+    if (auto wrong = walkOptions(arguments, options.file, {"--no-title"}, take)) {
+        problem = *wrong;
+        return std::nullopt;
     }
     if (options.file.isEmpty() || options.output.isEmpty()) {
         problem = QStringLiteral("FILE and -o OUT are required");

@@ -1,3 +1,5 @@
+#include "NumberArguments.h"
+#include "OptionWalk.h"
 #include "Subcommands.h"
 #include "audio/EditSelection.h"
 #include "audio/SampleRangeResponse.h"
@@ -10,10 +12,9 @@
 #include <QFile>
 #include <QTemporaryFile>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -40,85 +41,50 @@ struct Options {
     std::optional<int> channel;
 };
 
-std::optional<double> parseNumber(const char* text) {
-    double value = 0;
-    const char* end = text + std::strlen(text);
-    const auto [last, error] = std::from_chars(text, end, value);
-    if (error != std::errc() || last != end || last == text || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<int> parseWhole(const char* text) {
-    int value = 0;
-    const char* end = text + std::strlen(text);
-    const auto [last, error] = std::from_chars(text, end, value);
-    if (error != std::errc() || last != end || last == text) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 // The options, or a message saying which one is wrong or missing.
 std::optional<Options> parseOptions(Arguments arguments, QString& problem) {
     Options options;
-    const auto bad = [&problem](const char* option) {
-        problem = QStringLiteral("invalid value for %1").arg(QLatin1String(option));
-        return std::nullopt;
-    };
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string_view name = arguments[i];
-        if (!name.starts_with('-')) {
-            if (!options.input.isEmpty()) {
-                problem = QStringLiteral("more than one input file");
-                return std::nullopt;
-            }
-            options.input = QFile::decodeName(arguments[i]);
-            continue;
-        }
-        if (i + 1 >= arguments.size()) {
-            problem = QStringLiteral("%1 needs a value").arg(QLatin1String(arguments[i]));
-            return std::nullopt;
-        }
-        const char* option = arguments[i];
-        const char* value = arguments[++i];
+    const auto take = [&](std::string_view name, const char* value) -> std::optional<QString> {
         if (name == "-o" || name == "--output") {
             options.output = QFile::decodeName(value);
         } else if (name == "--kind") {
             if (!(options.kind = filterKindFromName(QString::fromUtf8(value)))) {
-                return bad(option);
+                return invalidValue(name);
             }
         } else if (name == "--family") {
             if (!(options.family = filterFamilyFromName(QString::fromUtf8(value)))) {
-                return bad(option);
+                return invalidValue(name);
             }
         } else if (name == "--order") {
-            options.order = parseWhole(value);
+            options.order = parseWhole(value, 1, 8);
             if (!options.order || std::find(std::begin(filterOrders), std::end(filterOrders),
                                             *options.order) == std::end(filterOrders)) {
-                return bad(option);
+                return invalidValue(name);
             }
         } else if (name == "--cutoff") {
             options.cutoff = parseNumber(value);
             if (!options.cutoff || *options.cutoff <= 0) {
-                return bad(option);
+                return invalidValue(name);
             }
         } else if (name == "--start" || name == "--end") {
             const auto seconds = parseNumber(value);
             if (!seconds || *seconds < 0) {
-                return bad(option);
+                return invalidValue(name);
             }
             (name == "--start" ? options.start : options.end) = *seconds;
         } else if (name == "--channel") {
-            options.channel = parseWhole(value);
-            if (!options.channel || *options.channel < 0) {
-                return bad(option);
+            options.channel = parseWhole(value, 0, std::numeric_limits<int>::max());
+            if (!options.channel) {
+                return invalidValue(name);
             }
         } else {
-            problem = QStringLiteral("unknown option %1").arg(QLatin1String(option));
-            return std::nullopt;
+            return unknownOption(name);
         }
+        return std::nullopt;
+    };
+    if (auto wrong = walkOptions(arguments, options.input, {}, take)) {
+        problem = *wrong;
+        return std::nullopt;
     }
     if (options.input.isEmpty() || options.output.isEmpty()) {
         problem = QStringLiteral("IN.wav and -o OUT.wav are required");

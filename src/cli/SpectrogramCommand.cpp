@@ -1,5 +1,6 @@
 #include "ChannelReading.h"
 #include "NumberArguments.h"
+#include "OptionWalk.h"
 #include "Subcommands.h"
 #include "audio/SampleRangeResponse.h"
 #include "host/PathRules.h"
@@ -65,83 +66,69 @@ const char* const kUsage =
 // The options, or a message saying which one is wrong.
 std::optional<Options> parseOptions(Arguments arguments, QString& problem) {
     Options options;
-    const auto bad = [&problem](const char* option) {
-        problem = QStringLiteral("invalid value for %1").arg(QLatin1String(option));
-        return std::nullopt;
-    };
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string_view name = arguments[i];
-        if (!name.starts_with('-')) {
-            if (!options.file.isEmpty()) {
-                problem = QStringLiteral("more than one input file");
-                return std::nullopt;
-            }
-            options.file = QFile::decodeName(arguments[i]);
-            continue;
-        }
-        if (i + 1 >= arguments.size()) {
-            problem = QStringLiteral("%1 needs a value").arg(QLatin1String(arguments[i]));
-            return std::nullopt;
-        }
-        const char* value = arguments[++i];
+    const auto take = [&](std::string_view name, const char* value) -> std::optional<QString> {
         if (name == "-o" || name == "--output") {
             options.output = QFile::decodeName(value);
         } else if (name == "--width" || name == "--height") {
             const auto side = parseWhole(value, 1, kMaximumSide);
             if (!side) {
-                return bad(arguments[i - 1]);
+                return invalidValue(name);
             }
             (name == "--width" ? options.width : options.height) = *side;
         } else if (name == "--fft") {
             const auto size = parseWhole(value, 64, 8192);
             if (!size || !isOneOf(fftSizes, *size)) {
-                return bad("--fft");
+                return invalidValue(name);
             }
             options.fftSize = *size;
         } else if (name == "--overlap") {
             const auto overlap = parseNumber(value);
             if (!overlap || *overlap < 0 || *overlap > 95) {
-                return bad("--overlap");
+                return invalidValue(name);
             }
             options.overlap = *overlap;
         } else if (name == "--window") {
             options.windowKind = QString::fromUtf8(value);
             if (!isOneOf(windowKinds, options.windowKind)) {
-                return bad("--window");
+                return invalidValue(name);
             }
         } else if (name == "--palette") {
             options.palette = QString::fromUtf8(value);
             if (!isOneOf(spectrogramPalettes, options.palette)) {
-                return bad("--palette");
+                return invalidValue(name);
             }
         } else if (name == "--threshold") {
             const auto threshold = parseNumber(value);
             if (!threshold || *threshold >= 0) {
-                return bad("--threshold");
+                return invalidValue(name);
             }
             options.threshold = *threshold;
         } else if (name == "--contrast") {
             const auto contrast = parseNumber(value);
             if (!contrast || std::abs(*contrast) > 50) {
-                return bad("--contrast");
+                return invalidValue(name);
             }
             options.contrast = *contrast;
         } else if (name == "--start" || name == "--end") {
             const auto seconds = parseNumber(value);
             if (!seconds || *seconds < 0) {
-                return bad(arguments[i - 1]);
+                return invalidValue(name);
             }
             (name == "--start" ? options.start : options.end) = *seconds;
         } else if (name == "--channel") {
             const auto channel = parseWhole(value, 0, 65'535);
             if (!channel) {
-                return bad("--channel");
+                return invalidValue(name);
             }
             options.channel = *channel;
         } else {
-            problem = QStringLiteral("unknown option %1").arg(QLatin1String(arguments[i - 1]));
-            return std::nullopt;
+            return unknownOption(name);
         }
+        return std::nullopt;
+    };
+    if (auto wrong = walkOptions(arguments, options.file, {}, take)) {
+        problem = *wrong;
+        return std::nullopt;
     }
     if (options.file.isEmpty() || options.output.isEmpty()) {
         problem = QStringLiteral("FILE and -o OUT are required");

@@ -1,0 +1,47 @@
+#include "OptionWalk.h"
+
+#include <QFile>
+#include <algorithm>
+
+namespace kolibra::cli {
+
+namespace {
+
+QString text(std::string_view option) {
+    return QString::fromUtf8(option.data(), qsizetype(option.size()));
+}
+
+} // namespace
+
+std::optional<QString> walkOptions(Arguments arguments, QString& input,
+                                   std::initializer_list<std::string_view> flags,
+                                   const OptionHandler& handle) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view name = arguments[i];
+        if (!name.starts_with('-')) {
+            if (!input.isEmpty()) {
+                return QStringLiteral("more than one input file");
+            }
+            input = QFile::decodeName(arguments[i]);
+            continue;
+        }
+        const bool flag = std::find(flags.begin(), flags.end(), name) != flags.end();
+        if (!flag && i + 1 >= arguments.size()) {
+            return QStringLiteral("%1 needs a value").arg(text(name));
+        }
+        if (auto problem = handle(name, flag ? nullptr : arguments[++i])) {
+            return problem;
+        }
+    }
+    return std::nullopt;
+}
+
+QString invalidValue(std::string_view option) {
+    return QStringLiteral("invalid value for %1").arg(text(option));
+}
+
+QString unknownOption(std::string_view option) {
+    return QStringLiteral("unknown option %1").arg(text(option));
+}
+
+} // namespace kolibra::cli
