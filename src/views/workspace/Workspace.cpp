@@ -43,8 +43,14 @@ Workspace::Workspace(SettingsModel& settings, AudioFileAccess& files, QObject* p
         emit changed();
     });
     connect(&m_editor, &AudioEditor::audioEdited, this, [this] {
-        // An edit may change the length; the view keeps its place and span.
-        m_view.setSequence(m_document.state().duration, m_document.state().sampleRate);
+        // An edit may change the length; the view keeps its place and span. A view of nothing (a blank
+        // file receiving its first paste) opens onto the whole new sequence, or the paste would seem lost.
+        const AudioDocumentState& doc = m_document.state();
+        const bool viewedNothing = m_view.viewport().duration <= 0;
+        m_view.setSequence(doc.duration, doc.sampleRate);
+        if (viewedNothing && doc.duration > 0) {
+            m_view.dispatch(viewport_action::FitDuration{doc.duration, doc.sampleRate});
+        }
         emit changed();
     });
     connect(&m_document, &AudioDocument::changed, this, [this](const QString& type) {

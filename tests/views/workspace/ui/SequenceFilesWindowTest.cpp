@@ -230,6 +230,21 @@ TEST_F(SequenceFilesWindow, NextWithUnsavedEditsAsksFirst) {
     EXPECT_TRUE(files.saves.empty());
 }
 
+TEST_F(SequenceFilesWindow, TheFirstPasteIntoABlankFileIsShownWhole) {
+    openListed("/rec/a.wav");
+    ASSERT_TRUE(window.actions().trigger(ActionId::SelectSequence));
+    ASSERT_TRUE(window.actions().trigger(ActionId::Copy));
+    ASSERT_TRUE(settle([&] { return window.actions().state().clipboard; }));
+    newBlankFile();
+    EXPECT_EQ(window.view().viewport().duration, 0.0);
+    ASSERT_TRUE(window.actions().trigger(ActionId::Paste));
+    ASSERT_TRUE(settle([&] { return window.document().state().duration > 0; }));
+    const double pasted = 1000.0 / 384000.0;
+    EXPECT_DOUBLE_EQ(window.document().state().duration, pasted);
+    EXPECT_DOUBLE_EQ(window.view().viewport().duration, pasted);
+    EXPECT_EQ(window.view().viewport().start, 0.0);
+}
+
 TEST_F(SequenceFilesWindow, QuittingAsksForConfirmationOrAboutUnsavedEdits) {
     // The close button with nothing unsaved: the quit confirmation; a press beside it cancels.
     window.close();
