@@ -12,6 +12,7 @@
 #include "host/HostClient.h"
 #include "host/ScriptedDialogProvider.h"
 #include "host/UrlLauncher.h"
+#include "support/BenchFiles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -54,51 +55,13 @@ public:
 
 /** A mono 16-bit recording of noise, written in 1 M-sample blocks. */
 void writeRecording(const QString& path, qint64 frames) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qFatal("cannot write %s", qPrintable(path));
-    }
-    QByteArray header(44, '\0');
-    char* h = header.data();
-    const auto put32 = [&](int at, quint32 v) { qToLittleEndian<quint32>(v, h + at); };
-    const auto put16 = [&](int at, quint16 v) { qToLittleEndian<quint16>(v, h + at); };
-    memcpy(h, "RIFF", 4);
-    put32(4, quint32(36 + frames * 2));
-    memcpy(h + 8, "WAVEfmt ", 8);
-    put32(16, 16);
-    put16(20, 1);
-    put16(22, 1);
-    put32(24, kRate);
-    put32(28, kRate * 2);
-    put16(32, 2);
-    put16(34, 16);
-    memcpy(h + 36, "data", 4);
-    put32(40, quint32(frames * 2));
-    file.write(header);
     std::mt19937 random(3);
     std::uniform_int_distribution<int> noise(-3000, 3000);
-    std::vector<qint16> block(1 << 20);
-    for (qint64 done = 0; done < frames;) {
-        const qint64 n = std::min<qint64>(qint64(block.size()), frames - done);
-        for (qint64 i = 0; i < n; ++i) {
-            block[std::size_t(i)] = qint16(noise(random));
+    bench::writeMonoPcm16(path, kRate, frames, [&](qint64, std::span<qint16> block) {
+        for (qint16& sample : block) {
+            sample = qint16(noise(random));
         }
-        file.write(reinterpret_cast<const char*>(block.data()), n * 2);
-        done += n;
-    }
-}
-
-qint64 peakResidentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').front().toLongLong();
-        }
-    }
-    return -1;
+    });
 }
 
 double median(std::vector<double> values) {
@@ -227,7 +190,7 @@ int main(int argc, char** argv) {
                     viewOnTheEdit ? "view on the edit" : "file as opened", a.commitMs, b.commitMs,
                     b.commitMs / a.commitMs, a.undoMs, b.undoMs);
     }
-    std::printf("peak resident memory so far: %.1f MiB\n", double(peakResidentKiB()) / 1024);
+    std::printf("peak resident memory so far: %.1f MiB\n", double(bench::peakResidentKiB()) / 1024);
 
     // 100 deletions in the middle of the file as opened, then 100 undos.
     {
@@ -248,7 +211,7 @@ int main(int argc, char** argv) {
         }
         std::printf(
             "100 deletions (%.1f ms each) and 100 undos: peak resident memory %.1f MiB (goal < 400)\n",
-            editsMs / 100, double(peakResidentKiB()) / 1024);
+            editsMs / 100, double(bench::peakResidentKiB()) / 1024);
     }
     // The same with the view following the edits: every commit reads a new audio window of 2,000,000
     // samples, and each history entry keeps the window it replaced.
@@ -264,7 +227,7 @@ int main(int argc, char** argv) {
             session.undo();
         }
         std::printf("the same, view on the edits: peak resident memory %.1f MiB\n",
-                    double(peakResidentKiB()) / 1024);
+                    double(bench::peakResidentKiB()) / 1024);
     }
     return 0;
 }

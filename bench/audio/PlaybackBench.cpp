@@ -15,6 +15,7 @@
 #include "host/HostClient.h"
 #include "host/ScriptedDialogProvider.h"
 #include "host/UrlLauncher.h"
+#include "support/BenchFiles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -175,36 +176,11 @@ public:
 };
 
 void writeRecording(const QString& path, qint64 frames) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qFatal("cannot write %s", qPrintable(path));
-    }
-    QByteArray header(44, '\0');
-    char* h = header.data();
-    const auto put32 = [&](int at, quint32 v) { qToLittleEndian<quint32>(v, h + at); };
-    const auto put16 = [&](int at, quint16 v) { qToLittleEndian<quint16>(v, h + at); };
-    std::memcpy(h, "RIFF", 4);
-    put32(4, quint32(36 + frames * 2));
-    std::memcpy(h + 8, "WAVEfmt ", 8);
-    put32(16, 16);
-    put16(20, 1);
-    put16(22, 1);
-    put32(24, quint32(kSourceRate));
-    put32(28, quint32(kSourceRate * 2));
-    put16(32, 2);
-    put16(34, 16);
-    std::memcpy(h + 36, "data", 4);
-    put32(40, quint32(frames * 2));
-    file.write(header);
-    std::vector<qint16> block(1 << 20);
-    for (qint64 done = 0; done < frames;) {
-        const qint64 n = std::min<qint64>(qint64(block.size()), frames - done);
-        for (qint64 i = 0; i < n; ++i) {
-            block[std::size_t(i)] = qint16(8000 * std::sin(2 * M_PI * 2000 * double(done + i) / kSourceRate));
+    bench::writeMonoPcm16(path, quint32(kSourceRate), frames, [](qint64 first, std::span<qint16> block) {
+        for (std::size_t i = 0; i < block.size(); ++i) {
+            block[i] = qint16(8000 * std::sin(2 * M_PI * 2000 * double(first + qint64(i)) / kSourceRate));
         }
-        file.write(reinterpret_cast<const char*>(block.data()), n * 2);
-        done += n;
-    }
+    });
 }
 
 void startDelays() {

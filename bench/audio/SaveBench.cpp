@@ -9,6 +9,7 @@
 #include "host/HostClient.h"
 #include "host/HostRecords.h"
 #include "host/ScriptedDialogProvider.h"
+#include "support/BenchFiles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,47 +37,11 @@ public:
 };
 
 void writeRecording(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qFatal("cannot write %s", qPrintable(path));
-    }
-    QByteArray header(44, '\0');
-    char* h = header.data();
-    memcpy(h, "RIFF", 4);
-    qToLittleEndian<quint32>(quint32(36 + kFrames * 2), h + 4);
-    memcpy(h + 8, "WAVEfmt ", 8);
-    qToLittleEndian<quint32>(16, h + 16);
-    qToLittleEndian<quint16>(1, h + 20);
-    qToLittleEndian<quint16>(1, h + 22);
-    qToLittleEndian<quint32>(kRate, h + 24);
-    qToLittleEndian<quint32>(kRate * 2, h + 28);
-    qToLittleEndian<quint16>(2, h + 32);
-    qToLittleEndian<quint16>(16, h + 34);
-    memcpy(h + 36, "data", 4);
-    qToLittleEndian<quint32>(quint32(kFrames * 2), h + 40);
-    file.write(header);
-    std::vector<qint16> block(1 << 20);
-    for (qint64 done = 0; done < kFrames;) {
-        const qint64 n = std::min<qint64>(qint64(block.size()), kFrames - done);
-        for (qint64 i = 0; i < n; ++i) {
-            block[std::size_t(i)] = qint16(8000 * std::sin(double(done + i) * 0.37));
+    bench::writeMonoPcm16(path, kRate, kFrames, [](qint64 first, std::span<qint16> block) {
+        for (std::size_t i = 0; i < block.size(); ++i) {
+            block[i] = qint16(8000 * std::sin(double(first + qint64(i)) * 0.37));
         }
-        file.write(reinterpret_cast<const char*>(block.data()), n * 2);
-        done += n;
-    }
-}
-
-qint64 peakResidentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').front().toLongLong();
-        }
-    }
-    return -1;
+    });
 }
 
 /** Starts the peak resident memory again from what the process holds now. */
@@ -155,7 +120,7 @@ void BM_Save(benchmark::State& state) {
             return;
         }
         g_saveMs = g_saveMs == 0 ? ms : std::min(g_saveMs, ms);
-        g_peakKiB = std::max(g_peakKiB, peakResidentKiB());
+        g_peakKiB = std::max(g_peakKiB, bench::peakResidentKiB());
     }
 }
 

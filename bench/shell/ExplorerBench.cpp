@@ -5,6 +5,7 @@
 #include "host/DirectoryListing.h"
 #include "host/HostRecords.h"
 #include "shell/ExplorerTree.h"
+#include "support/BenchFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,19 +47,6 @@ double medianSeconds(int runs, const std::function<void()>& work) {
     return times[times.size() / 2];
 }
 
-long peakResidentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').front().toLong();
-        }
-    }
-    return -1;
-}
-
 struct Measure {
     double show = 0;
     double search = 0;
@@ -95,6 +83,6 @@ int main(int argc, char** argv) {
                 b.lines);
     std::printf("ratio for 10x the files: show %.2f, search %.2f (goal <= 12)\n", b.show / a.show,
                 b.search / a.search);
-    std::printf("peak resident memory: %.1f MiB (goal < 400)\n", double(peakResidentKiB()) / 1024);
+    std::printf("peak resident memory: %.1f MiB (goal < 400)\n", double(bench::peakResidentKiB()) / 1024);
     return 0;
 }

@@ -1,3 +1,4 @@
+#include "support/BenchFiles.h"
 #include "views/power/PowerSpectrumRun.h"
 #include "views/spectral/SpectralEngine.h"
 #include "views/spectral/SpectrogramComputation.h"
@@ -35,19 +36,6 @@ SampleArray piece() {
                      noise(random);
     }
     return SampleArray(std::move(samples));
-}
-
-qint64 peakResidentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').front().toLongLong();
-        }
-    }
-    return -1;
 }
 
 double powerSpectrumSeconds(SpectralEngine& engine, const SampleArray& samples, std::size_t& points) {
@@ -113,7 +101,7 @@ int main(int argc, char** argv) {
         computeSpectrogramFrames(plan);
     }
     const double power = powerSpectrumSeconds(engine, samples, points);
-    const qint64 peakAfterPower = peakResidentKiB();
+    const qint64 peakAfterPower = bench::peakResidentKiB();
     const double reference = frameSeconds(samples);
     std::printf("power spectrum of %lld samples (FFT %d): %.2f s, %zu points\n",
                 static_cast<long long>(totalSamples), fftSize, power, points);

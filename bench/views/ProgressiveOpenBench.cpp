@@ -12,8 +12,9 @@
 #include "host/HostRecords.h"
 #include "host/ScriptedDialogProvider.h"
 #include "host/UrlLauncher.h"
-#include "views/tiles/ProgressiveSpectrogram.h"
+#include "support/BenchFiles.h"
 #include "views/spectral/SpectralEngine.h"
+#include "views/tiles/ProgressiveSpectrogram.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,53 +46,15 @@ public:
 
 /** A mono 16-bit recording of noise and a sweeping tone, written in 1 M-sample blocks. */
 void writeRecording(const QString& path, qint64 frames) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qFatal("cannot write %s", qPrintable(path));
-    }
-    QByteArray header(44, '\0');
-    char* h = header.data();
-    const auto put32 = [&](int at, quint32 v) { qToLittleEndian<quint32>(v, h + at); };
-    const auto put16 = [&](int at, quint16 v) { qToLittleEndian<quint16>(v, h + at); };
-    memcpy(h, "RIFF", 4);
-    put32(4, quint32(36 + frames * 2));
-    memcpy(h + 8, "WAVEfmt ", 8);
-    put32(16, 16);
-    put16(20, 1);
-    put16(22, 1);
-    put32(24, kRate);
-    put32(28, kRate * 2);
-    put16(32, 2);
-    put16(34, 16);
-    memcpy(h + 36, "data", 4);
-    put32(40, quint32(frames * 2));
-    file.write(header);
     std::mt19937 random(11);
     std::normal_distribution<float> noise(0.0F, 300.0F);
-    std::vector<qint16> block(1 << 20);
-    for (qint64 done = 0; done < frames;) {
-        const qint64 n = std::min<qint64>(qint64(block.size()), frames - done);
-        for (qint64 i = 0; i < n; ++i) {
-            const double t = double(done + i) / kRate;
+    bench::writeMonoPcm16(path, kRate, frames, [&](qint64 first, std::span<qint16> block) {
+        for (std::size_t i = 0; i < block.size(); ++i) {
+            const double t = double(first + qint64(i)) / kRate;
             const double tone = 8000 * std::sin(2 * M_PI * (30000 + 20000 * std::fmod(t, 0.1)) * t);
-            block[std::size_t(i)] = qint16(std::clamp(tone + noise(random), -32768.0, 32767.0));
+            block[i] = qint16(std::clamp(tone + noise(random), -32768.0, 32767.0));
         }
-        file.write(reinterpret_cast<const char*>(block.data()), n * 2);
-        done += n;
-    }
-}
-
-qint64 peakResidentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').front().toLongLong();
-        }
-    }
-    return -1;
+    });
 }
 
 /** Everything the main window would hold for one open sequence. */
@@ -322,6 +285,6 @@ int main(int argc, char** argv) {
             "ratio %.2f (goal < 1.5)\n",
             where, a.firstMs, b.firstMs, b.firstMs / a.firstMs, a.wholeMs, b.wholeMs, b.wholeMs / a.wholeMs);
     }
-    std::printf("peak resident memory: %.1f MiB (goal < 400)\n", double(peakResidentKiB()) / 1024);
+    std::printf("peak resident memory: %.1f MiB (goal < 400)\n", double(bench::peakResidentKiB()) / 1024);
     return 0;
 }
