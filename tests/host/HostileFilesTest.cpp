@@ -37,20 +37,26 @@ QString withExtension(const QString& base, const char* reader) {
     return base + (QByteArray(reader) == "csv" ? u".csv"_qs : u".wav"_qs);
 }
 
+/** A FIFO, a link to a device and a folder in `dir`, each named `stem` + `extension`, with its kind. */
+struct NonRegularPath {
+    QString path;
+    QString kind;
+};
+
+std::vector<NonRegularPath> makeNonRegularPaths(const QString& dir, const QString& extension) {
+    const QString fifo = dir + u"/fifo"_qs + extension;
+    const QString device = dir + u"/zero"_qs + extension;
+    const QString folder = dir + u"/folder"_qs + extension;
+    EXPECT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_TRUE(QFile::link(u"/dev/zero"_qs, device)); // a link is followed to what it names
+    makeTree(dir, {QFileInfo(folder).fileName() + u'/'});
+    return {{fifo, u"a FIFO"_qs}, {device, u"a device"_qs}, {folder, u"a folder"_qs}};
+}
+
 TEST(HostileFiles, FifosDevicesAndFoldersAreRefusedAtOnce) {
     for (const Reader& reader : readers) {
         const QString dir = scratchDir(u"kinds-"_qs + QString::fromLatin1(reader.name));
-        const QString fifo = withExtension(dir + u"/fifo"_qs, reader.name);
-        const QString device = withExtension(dir + u"/zero"_qs, reader.name);
-        const QString folder = withExtension(dir + u"/folder"_qs, reader.name);
-        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-        ASSERT_TRUE(QFile::link(u"/dev/zero"_qs, device)); // a link is followed to what it names
-        makeTree(dir, {QFileInfo(folder).fileName() + u'/'});
-        const struct {
-            QString path;
-            QString kind;
-        } cases[] = {{fifo, u"a FIFO"_qs}, {device, u"a device"_qs}, {folder, u"a folder"_qs}};
-        for (const auto& c : cases) {
+        for (const NonRegularPath& c : makeNonRegularPaths(dir, withExtension(QString(), reader.name))) {
             QElapsedTimer clock;
             clock.start();
             // Opening the FIFO for reading would wait for a writer that never comes.
@@ -69,17 +75,8 @@ TEST(HostileFiles, FifosDevicesAndFoldersAreRefusedAtOnce) {
 
 TEST(HostileFiles, SavesOverAFifoADeviceOrAFolderAreRefusedAtOnce) {
     const QString dir = scratchDir(u"save-kinds"_qs);
-    const QString fifo = dir + u"/fifo.wav"_qs;
-    const QString device = dir + u"/null.wav"_qs;
-    const QString folder = dir + u"/folder.wav"_qs;
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    ASSERT_TRUE(QFile::link(u"/dev/null"_qs, device));
-    makeTree(dir, {u"folder.wav/"_qs});
-    const struct {
-        QString path;
-        QString kind;
-    } cases[] = {{fifo, u"a FIFO"_qs}, {device, u"a device"_qs}, {folder, u"a folder"_qs}};
-    for (const auto& c : cases) {
+    const std::vector<NonRegularPath> cases = makeNonRegularPaths(dir, u".wav"_qs);
+    for (const NonRegularPath& c : cases) {
         QElapsedTimer clock;
         clock.start();
         const auto written = writeFileAtomically(c.path, QByteArray("RIFF"));
@@ -88,9 +85,9 @@ TEST(HostileFiles, SavesOverAFifoADeviceOrAFolderAreRefusedAtOnce) {
         EXPECT_LT(clock.elapsed(), 2000);
     }
     // Nothing was put in their place, and the link still leads to the device.
-    EXPECT_TRUE(QFileInfo(device).isSymLink());
+    EXPECT_TRUE(QFileInfo(cases[1].path).isSymLink());
     struct stat kind {};
-    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &kind), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(cases[0].path).constData(), &kind), 0);
     EXPECT_TRUE(S_ISFIFO(kind.st_mode));
 }
 

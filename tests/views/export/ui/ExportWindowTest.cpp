@@ -10,7 +10,7 @@
 #include "views/render/ui/OscillogramPanel.h"
 #include "views/render/ui/SpectrogramPanel.h"
 #include "views/workspace/ui/MainWindow.h"
-#include "views/workspace/ui/NoWindowDialogs.h"
+#include "views/workspace/ui/WindowUnderTest.h"
 
 #include <QFile>
 #include <QLabel>
@@ -42,7 +42,7 @@ RangeResult stereoTone(qint64 start, qint64 count) {
     return r;
 }
 
-class ExportWindowTest : public ::testing::Test {
+class ExportWindowTest : public ::testing::Test, protected test::WindowUnderTest {
 protected:
     ExportWindowTest() {
         files.autoRange = [](const QString&, qint64 start, qint64 count) {
@@ -62,13 +62,6 @@ protected:
             },
             10000));
     }
-
-    FakeAudioFiles files;
-    KvStore store{std::make_unique<MemoryKvBackend>(std::make_shared<MemoryKvBackend::Disk>())};
-    SettingsModel settings{store};
-    test::NoWindowDialogs dialogs;
-    test::FakeProgramServices services;
-    MainWindow window{settings, files, {store, dialogs, dialogs, services}};
 };
 
 TEST_F(ExportWindowTest, TwoStereoLanesWithBothGraphsExportFourPanelsInScreenOrder) {

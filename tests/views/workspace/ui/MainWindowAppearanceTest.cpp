@@ -9,7 +9,7 @@
 #include "shell/ui/SettingsDialog.h"
 #include "shell/ui/StatusNotice.h"
 #include "views/workspace/ui/MainWindow.h"
-#include "views/workspace/ui/NoWindowDialogs.h"
+#include "views/workspace/ui/WindowUnderTest.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,7 +26,7 @@ namespace {
 using test::FakeAudioFiles;
 using test::FakeProgramServices;
 
-class MainWindowAppearanceTest : public ::testing::Test {
+class MainWindowAppearanceTest : public ::testing::Test, protected test::WindowUnderTest {
 protected:
     MainWindowAppearanceTest() { window.show(); }
     ~MainWindowAppearanceTest() override { applyInterfaceFont(false); }
@@ -42,13 +42,6 @@ protected:
         ASSERT_TRUE(window.actions().trigger(id));
         QCoreApplication::processEvents();
     }
-
-    FakeAudioFiles files;
-    FakeProgramServices services;
-    KvStore store{std::make_unique<MemoryKvBackend>(std::make_shared<MemoryKvBackend::Disk>())};
-    SettingsModel settings{store};
-    test::NoWindowDialogs dialogs;
-    MainWindow window{settings, files, {store, dialogs, dialogs, services}};
 };
 
 TEST_F(MainWindowAppearanceTest, ALanguageChangeRetranslatesTheWholeWindowAtOnce) {

@@ -11,7 +11,7 @@
 #include "shell/ui/WelcomeScreen.h"
 #include "views/render/ui/GraphArea.h"
 #include "views/render/ui/SpectrogramPanel.h"
-#include "views/workspace/ui/NoWindowDialogs.h"
+#include "views/workspace/ui/WindowUnderTest.h"
 
 #include <QAction>
 #include <QDropEvent>
@@ -43,7 +43,7 @@ RangeResult sine(double hz, double rate, qint64 start, qint64 count) {
     return r;
 }
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public ::testing::Test, protected test::WindowUnderTest {
 protected:
     MainWindowTest() {
         files.autoRange = [](const QString&, qint64 start, qint64 count) {
@@ -66,13 +66,6 @@ protected:
         const QRect box = panel->boxRect();
         return QPoint(box.left() + int(fx * box.width()), box.top() + int(fy * box.height()));
     }
-
-    FakeAudioFiles files;
-    test::FakeProgramServices services;
-    KvStore store{std::make_unique<MemoryKvBackend>(std::make_shared<MemoryKvBackend::Disk>())};
-    SettingsModel settings{store};
-    test::NoWindowDialogs dialogs;
-    MainWindow window{settings, files, {store, dialogs, dialogs, services}};
 };
 
 TEST_F(MainWindowTest, OpensARecordingAndShowsItsGraphs) {

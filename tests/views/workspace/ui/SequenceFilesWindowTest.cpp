@@ -16,7 +16,7 @@
 #include "views/render/ui/SpectrogramPanel.h"
 #include "views/workspace/ui/GuardPrompts.h"
 #include "views/workspace/ui/MainWindow.h"
-#include "views/workspace/ui/NoWindowDialogs.h"
+#include "views/workspace/ui/WindowUnderTest.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -32,7 +32,7 @@ using test::FakeAudioFiles;
 using test::pcmMetadata;
 using test::settle;
 
-class SequenceFilesWindow : public ::testing::Test {
+class SequenceFilesWindow : public ::testing::Test, protected test::WindowUnderTest {
 protected:
     SequenceFilesWindow() {
         files.autoRange = [](const QString&, qint64 start, qint64 count) {
@@ -82,12 +82,6 @@ protected:
     }
 
     bool listed = false;
-    FakeAudioFiles files;
-    test::FakeProgramServices services;
-    KvStore store{std::make_unique<MemoryKvBackend>(std::make_shared<MemoryKvBackend::Disk>())};
-    SettingsModel settings{store};
-    test::NoWindowDialogs dialogs;
-    MainWindow window{settings, files, {store, dialogs, dialogs, services}};
 };
 
 TEST_F(SequenceFilesWindow, ANewBlankFileShowsTheBlankGraphAndSavingItAsksForAPath) {
