@@ -5,6 +5,7 @@
 #include "host/PathRules.h"
 #include "host/UnicodeText.h"
 
+#include <QHash>
 #include <QSet>
 #include <vector>
 
@@ -31,8 +32,12 @@ struct ScanName {
 
 class MatchWalk {
 public:
-    explicit MatchWalk(std::vector<ScanName> names)
-        : m_names(std::move(names)), m_unmatched(m_names.size()) {}
+    explicit MatchWalk(std::vector<ScanName> names) : m_names(std::move(names)), m_unmatched(m_names.size()) {
+        // Names are looked up by key, so a walk costs one lookup per file however long the table.
+        for (std::size_t i = 0; i < m_names.size(); ++i) {
+            m_byKey[path::asciiLowered(m_names[i].key)].push_back(i);
+        }
+    }
 
     // Answers false when the folder cannot be listed.
     bool walk(const QString& folder, std::error_code& error) {
@@ -71,9 +76,13 @@ public:
 
 private:
     void matchFile(const QString& filePath) {
-        const QString fileStem = path::stem(filePath);
-        for (ScanName& name : m_names) {
-            if (!name.matched && path::equalsIgnoringAsciiCase(fileStem, name.key)) {
+        const auto found = m_byKey.constFind(path::asciiLowered(path::stem(filePath)));
+        if (found == m_byKey.constEnd()) {
+            return;
+        }
+        for (const std::size_t i : *found) {
+            ScanName& name = m_names[i];
+            if (!name.matched) {
                 name.matched = true;
                 --m_unmatched;
                 m_matches.append({name.value, FileEntry::file(filePath)});
@@ -82,6 +91,7 @@ private:
     }
 
     std::vector<ScanName> m_names;
+    QHash<QString, std::vector<std::size_t>> m_byKey; // name indices in table order
     std::size_t m_unmatched;
     QList<WavMatch> m_matches;
 };
@@ -137,7 +147,7 @@ Result<QList<WavMatch>> scanWavMatchesInDirectory(const QString& directory, cons
             continue;
         }
         seen.insert(value);
-        const QString key = unicode::toLowerFull(path::stem(path::lastComponent(trimmed)));
+        const QString key = unicode::toLowerFull(path::stem(path::writtenFileName(trimmed)));
         if (!key.isEmpty()) {
             names.push_back({value, key});
         }
