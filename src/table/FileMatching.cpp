@@ -148,6 +148,20 @@ const FileEntry* FileMatcher::matchFor(const QString& cellText) const {
     return found == m_state.fileMatches.constEnd() ? nullptr : &found.value();
 }
 
+const FileEntry* FileMatcher::matchForRow(const TableRow& row) const {
+    if (m_state.matchingColumn) {
+        if (const FileEntry* match = matchFor(cellText(row, *m_state.matchingColumn))) {
+            return match;
+        }
+    }
+    for (const QString& cell : row) {
+        if (const FileEntry* match = matchFor(cell)) {
+            return match;
+        }
+    }
+    return nullptr;
+}
+
 void FileMatcher::rescan() {
     scanPotentialFiles(m_model.document().rows, currentDirectory());
 }

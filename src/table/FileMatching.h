@@ -61,6 +61,8 @@ public:
     std::optional<QString> currentDirectory() const;
     /** The file a cell's text names, if the last scan found one. */
     const FileEntry* matchFor(const QString& cellText) const;
+    /** The file a row names: its file-name column's cell first, else its first cell naming one. */
+    const FileEntry* matchForRow(const TableRow& row) const;
 
     /** Scans `rows` against `directory`; without a directory the matches are forgotten ("idle"). */
     void scanPotentialFiles(const TableRows& rows, const std::optional<QString>& directory);

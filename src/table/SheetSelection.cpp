@@ -150,6 +150,17 @@ std::optional<std::pair<int, int>> displayPosition(const SheetLayout& layout, Ta
     return std::pair(row, column);
 }
 
+std::optional<DisplayRange> selectedBlock(const SheetLayout& layout, const TableSelection& selection) {
+    const auto [from, to] = selection.range.value_or(std::pair(selection.active, selection.active));
+    const auto a = displayPosition(layout, from);
+    const auto b = displayPosition(layout, to);
+    if (!a || !b) {
+        return std::nullopt;
+    }
+    return DisplayRange{std::min(a->first, b->first), std::max(a->first, b->first),
+                        std::min(a->second, b->second), std::max(a->second, b->second)};
+}
+
 bool EditSession::begin(const QString& key, const QString& original) {
     if (m_editing && key == m_key) {
         return false;

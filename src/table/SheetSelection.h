@@ -1,5 +1,6 @@
 #pragma once
 
+#include "table/FillPlan.h"
 #include "table/TableViewState.h"
 
 #include <QList>
@@ -69,8 +70,14 @@ QList<int> actionIndices(const std::set<int>& selected, int clicked);
 TableSelection contextSelectRow(const TableSelection& selection, int row);
 TableSelection contextSelectColumn(const TableSelection& selection, int column);
 
-/** The range's cells in display coordinates, or the active cell's; none when it is not shown. */
+/** A cell's display position (row, column); none when it is not shown. */
 std::optional<std::pair<int, int>> displayPosition(const SheetLayout& layout, TableCell cell);
+
+/**
+ * The selected range in display coordinates, or the active cell's when there is no range: what the
+ * fill handle extends and what is drawn as selected. None when a corner is not shown.
+ */
+std::optional<DisplayRange> selectedBlock(const SheetLayout& layout, const TableSelection& selection);
 
 /**
  * The edit in progress: "cell:row:column" or "header:column", with the text it had when it began. A new

@@ -116,6 +116,9 @@ TEST_F(FileMatcherTest, ScansTheTableAndKnowsWhichCellsNameAFile) {
     ASSERT_NE(matcher.matchFor(u"  C:\\survey\\rec02.wav"_qs), nullptr);
     EXPECT_EQ(matcher.matchFor(u"C:\\survey\\rec02.wav"_qs)->path, u"/night1/rec02.wav"_qs);
     EXPECT_EQ(matcher.matchFor(u"Pipistrellus"_qs), nullptr);
+    // The review key opens a row's recording from its file-name cell.
+    EXPECT_EQ(matcher.matchForRow({u"Myotis"_qs, u"rec01.wav"_qs})->path, u"/night1/rec01.wav"_qs);
+    EXPECT_EQ(matcher.matchForRow({u"Myotis"_qs}), nullptr);
 
     // Clearing a file name of the matching column asks for a new scan; clearing elsewhere does not.
     model.setSelection({{0, 1}, std::nullopt, {}, {}});

@@ -8,6 +8,7 @@
 #include "views/workspace/Workspace.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -56,6 +57,11 @@ public:
      * power spectrum and documentation windows, and the language and theme sent to them all.
      */
     void connectWindows(EventBus& bus, KvStore& store);
+    /**
+     * What opens the analysis table (menu, toolbar, Ctrl+Shift+T), given the main window's language and
+     * theme; the program passes it, as the table lives outside the workspace.
+     */
+    void setAnalysisTableOpener(std::function<void(Language, const QString& theme)> open);
     WindowRegistry* windows() { return m_windows; }
 
     /** Offers the bundled example recording on the welcome screen. */
@@ -116,6 +122,8 @@ private:
     QPointer<EditDialog> m_editDialog;
     WindowRegistry* m_windows = nullptr;
     std::unique_ptr<PowerWindowOpener> m_powerWindow;
+    /** From "analysis-table-window-state": the toolbar shows the table's button pressed while it is open. */
+    bool m_analysisTableOpen = false;
 };
 
 } // namespace kolibra
