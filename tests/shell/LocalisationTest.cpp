@@ -50,8 +50,9 @@ TEST(Dictionaries, HoldTheSameKeysInTheSameOrder) {
     const auto english = sourceDictionary("en");
     const auto french = sourceDictionary("fr");
     // The 381 interface texts, the welcome screen's button that opens the example recording, the
-    // table's two notices about a file read and saved in Windows-1252, and the directory loading notice.
-    ASSERT_EQ(english.size(), 385u);
+    // table's two notices about a file read and saved in Windows-1252, the directory loading notice, and
+    // the table's section of the shortcut list (its title and three lines).
+    ASSERT_EQ(english.size(), 389u);
     ASSERT_EQ(french.size(), english.size());
     auto e = english.begin();
     auto f = french.begin();

@@ -5,6 +5,7 @@
 #include "table/TableModel.h"
 #include "table/ui/SheetDelegate.h"
 
+#include <QAbstractButton>
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -71,6 +72,14 @@ SheetView::SheetView(TableModel& table, TableItemModel& items, const FileMatcher
         placeEditors();
     });
     connect(&m_table, &TableModel::changed, this, &SheetView::tableChanged);
+    // The corner cell selects every displayed row and visible column, in the table's own selection.
+    if (auto* corner = findChild<QAbstractButton*>()) {
+        corner->disconnect();
+        connect(corner, &QAbstractButton::clicked, this, [this] {
+            endEditing();
+            m_table.setSelection(selectEverything(m_table.selection(), m_items.layout()));
+        });
+    }
     applyColumnWidths();
 }
 

@@ -68,6 +68,7 @@ TableImportDialog::TableImportDialog(QWidget* window, TableModel& model, const T
     m_preview->setAccessibleName(translator.t(u"table.csv.previewAria", {{u"name"_qs, name}}));
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_preview->verticalHeader()->hide();
+    m_preview->setWordWrap(false);
     m_preview->setMinimumHeight(220);
     body()->addWidget(m_preview);
 
