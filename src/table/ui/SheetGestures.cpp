@@ -112,7 +112,8 @@ void SheetView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void SheetView::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers();
-    if (mods.testFlag(Qt::ControlModifier) || mods.testFlag(Qt::AltModifier) ||
+    // Keys a field leaves unused (its arrows) reach the sheet through the viewport: they stay the field's.
+    if (isEditing() || mods.testFlag(Qt::ControlModifier) || mods.testFlag(Qt::AltModifier) ||
         mods.testFlag(Qt::MetaModifier)) {
         event->ignore();
         return;

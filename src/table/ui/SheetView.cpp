@@ -89,6 +89,12 @@ std::optional<int> SheetView::anchorOf(bool rows) const {
 
 void SheetView::setDark(bool dark) {
     m_dark = dark;
+    // The space beyond the last row and column takes the sheet's colours, not the application's.
+    const SheetColours colours = sheetColours(dark);
+    setStyleSheet(QStringLiteral("QTableView { background: %1; border: none; }"
+                                 "QHeaderView { background: %2; border: none; }"
+                                 "QTableCornerButton::section { background: %2; border: 1px solid %3; }")
+                      .arg(colours.base.name(), colours.header.name(), colours.grid.name()));
     m_columnHeader->setDark(dark);
     m_rowHeader->setDark(dark);
     viewport()->update();

@@ -143,9 +143,15 @@ void TableWindow::applyTheme(const QString& theme) {
     setStyleSheet(
         themeStyleSheet(m_dark) +
         QStringLiteral("QFrame#tableToolbar { border-bottom: 1px solid palette(mid); }"
+                       "QFrame#tableToolbar QToolButton { color: %1; background: transparent;"
+                       " border: 1px solid transparent; border-radius: 5px; padding: 3px 6px; }"
+                       "QFrame#tableToolbar QToolButton:hover, QFrame#tableToolbar QToolButton:checked"
+                       " { border-color: palette(mid); background: palette(alternate-base); }"
+                       "QFrame#tableToolbar QToolButton:disabled { color: palette(placeholder-text); }"
                        "QLabel#tableStatus { font-size: 11px; color: palette(placeholder-text); }"
                        "QLabel#scanNotice { background: palette(base); border: 1px solid palette(mid);"
-                       " border-radius: 6px; padding: 6px 10px; }"));
+                       " border-radius: 6px; padding: 6px 10px; }")
+            .arg(m_dark ? QStringLiteral("#dbe8fa") : QStringLiteral("#3d5060")));
     m_sheet->setDark(m_dark);
     refresh();
 }

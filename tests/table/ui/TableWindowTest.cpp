@@ -123,6 +123,13 @@ TEST(TableWindow, TypingReplacesEscapeRestoresWithOneUndoStep) {
     EXPECT_EQ(f.cell(0, 1), u"Myotis"_qs);
     EXPECT_EQ(f.field(), nullptr);
 
+    // The arrows inside a field belong to the field.
+    QTest::keyClick(&f.sheet(), Qt::Key_F2);
+    QTest::keyClick(f.field(), Qt::Key_Down);
+    ASSERT_NE(f.field(), nullptr);
+    EXPECT_EQ(f.window->model().selection().active, (TableCell{0, 1}));
+    QTest::keyClick(f.field(), Qt::Key_Escape);
+
     // Enter ends the edit and goes down, but stays on the last row.
     f.click(2, 1);
     QTest::keyClick(&f.sheet(), Qt::Key_F2);
