@@ -9,7 +9,9 @@
 #include "table/ui/SheetView.h"
 #include "table/ui/TableDialogs.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -155,6 +157,39 @@ TEST(TableWindow, TypingReplacesEscapeRestoresWithOneUndoStep) {
     EXPECT_EQ(f.cell(1, 0), QString()) << "the typed letter was one undo step";
     QTest::keyClick(&f.sheet(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(f.cell(1, 0), u"r2.wav"_qs);
+}
+
+TEST(TableWindow, HeaderFieldsAndTheFillHandle) {
+    WindowFixture f;
+    // A header's field: every change written, Escape restores, one undo step for the edit.
+    SheetColumnHeader& header = f.sheet().columnHeader();
+    const auto undoBefore = f.window->model().undoStack().size();
+    QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, header.headerTextRect(1).center());
+    QLineEdit* field = header.findChild<QLineEdit*>();
+    ASSERT_TRUE(field && field->isVisible());
+    QTest::keyClicks(field, u"Taxon"_qs);
+    EXPECT_EQ(f.window->model().document().headers[1], u"Taxon"_qs);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(f.window->model().document().headers[1], u"species"_qs);
+    EXPECT_FALSE(field->isVisible());
+    EXPECT_EQ(f.window->model().undoStack().size(), undoBefore + 1);
+
+    // Dragging the active cell's handle down two rows copies its text there as one undo step.
+    f.click(0, 1);
+    const QPoint handle = f.sheet().fillHandleRect().center();
+    const QPoint target = f.centre(2, 1);
+    QTest::mousePress(f.sheet().viewport(), Qt::LeftButton, {}, handle);
+    QMouseEvent move(QEvent::MouseMove, target, f.sheet().viewport()->mapToGlobal(target), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.sheet().viewport(), &move);
+    ASSERT_TRUE(f.sheet().fillPreview().has_value());
+    EXPECT_EQ(f.sheet().fillPreview()->area, (DisplayRange{0, 2, 1, 1}));
+    QTest::mouseRelease(f.sheet().viewport(), Qt::LeftButton, {}, target);
+    EXPECT_FALSE(f.sheet().fillPreview().has_value());
+    EXPECT_EQ(f.cell(1, 1), u"Myotis"_qs);
+    EXPECT_EQ(f.cell(2, 1), u"Myotis"_qs);
+    f.window->model().undo();
+    EXPECT_EQ(f.cell(2, 1), u"Nyctalus"_qs);
 }
 
 TEST(TableWindow, OpenButtonsSendTheRecordingWithoutSelecting) {
