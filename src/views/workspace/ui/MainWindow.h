@@ -108,6 +108,11 @@ private:
     Translator m_translator;
     ColorSchemeWatcher* m_colorScheme;
     Workspace m_workspace;
+    /**
+     * From "analysis-table-window-state": the toolbar shows the table's button pressed while it is open.
+     * Before the dispatcher, which derives its first state while it is made.
+     */
+    bool m_analysisTableOpen = false;
     ActionDispatcher m_actions;
     WorkspaceView* m_workspaceView;
     Explorer m_explorer;
@@ -122,8 +127,6 @@ private:
     QPointer<EditDialog> m_editDialog;
     WindowRegistry* m_windows = nullptr;
     std::unique_ptr<PowerWindowOpener> m_powerWindow;
-    /** From "analysis-table-window-state": the toolbar shows the table's button pressed while it is open. */
-    bool m_analysisTableOpen = false;
 };
 
 } // namespace kolibra
