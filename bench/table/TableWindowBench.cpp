@@ -8,10 +8,10 @@
 // Plain timing with std::chrono; each figure is the median of several runs.
 
 #include "host/DirectoryListing.h"
+#include "host/KvStoreBackend.h"
 #include "host/WavFileFinder.h"
 #include "shell/EventBus.h"
 #include "shell/KvStore.h"
-#include "shell/KvStoreBackend.h"
 #include "table/TableCollation.h"
 #include "table/TableFileAccess.h"
 #include "table/TableItemModel.h"
@@ -136,6 +136,13 @@ void redisplay(TableWindow& window) {
         descending = !descending;
         frame();
     });
+    // The same change without drawing: what the model's own sort costs.
+    const double sortAlone = medianMs(7, [&] {
+        model.sortColumn(1, descending ? SortDirection::Desc : SortDirection::Asc);
+        descending = !descending;
+        model.displayedRowOrder();
+    });
+    const double frameAlone = medianMs(7, frame);
     const QString value = model.columnValues(3).front();
     bool allowed = false;
     const double filter = medianMs(7, [&] {
@@ -146,6 +153,8 @@ void redisplay(TableWindow& window) {
     std::printf("redisplay: one sort of precomputed keys + one frame %.2f ms\n", reference);
     std::printf("  sort change + frame %.2f ms (ratio %.2f), filter change + frame %.2f ms (ratio %.2f)\n",
                 sort, sort / reference, filter, filter / reference);
+    std::printf("  of which the model's sort alone %.2f ms, one frame alone %.2f ms\n", sortAlone,
+                frameAlone);
 }
 
 void scanning() {
@@ -171,6 +180,9 @@ void scanning() {
     qsizetype found = 0;
     const double scan =
         medianMs(5, [&] { found = scanWavMatchesInDirectory(folder.path(), names).value().size(); });
+    QTemporaryDir empty;
+    const double namesOnly = medianMs(5, [&] { scanWavMatchesInDirectory(empty.path(), names); });
+    std::printf("scan: reading the %d names alone (an empty folder) %.1f ms\n", kRows, namesOnly);
     std::printf("scan: %d names against %d WAV files, %lld found: %.1f ms, listing the folder %.1f ms"
                 " (ratio %.2f, goal <= 3)\n",
                 kRows, kWavFiles, static_cast<long long>(found), scan, listing, scan / listing);

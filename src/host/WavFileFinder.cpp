@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <vector>
 
 namespace kolibra {
@@ -34,8 +35,9 @@ class MatchWalk {
 public:
     explicit MatchWalk(std::vector<ScanName> names) : m_names(std::move(names)), m_unmatched(m_names.size()) {
         // Names are looked up by key, so a walk costs one lookup per file however long the table.
+        m_byKey.reserve(qsizetype(m_names.size()));
         for (std::size_t i = 0; i < m_names.size(); ++i) {
-            m_byKey[path::asciiLowered(m_names[i].key)].push_back(i);
+            m_byKey[m_names[i].key].push_back(i);
         }
     }
 
@@ -96,6 +98,24 @@ private:
     QList<WavMatch> m_matches;
 };
 
+/**
+ * The lower-cased stem of the file a table text names (what follows its last "/" or "\\"), worked out
+ * on views: a table may name a hundred thousand files, and each copy of each name would show.
+ */
+QString nameKey(const QString& trimmed) {
+    QStringView name(trimmed);
+    name = name.mid(std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\')) + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot > 0 && name != u"..") {
+        name = name.left(dot);
+    }
+    // The full lower-case mapping is ASCII lower-casing for ASCII text, whose folding then changes nothing.
+    if (std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        return name.toString().toLower();
+    }
+    return path::asciiLowered(unicode::toLowerFull(name.toString()));
+}
+
 } // namespace
 
 Result<FileEntry> findWavFileInDirectory(const QString& directory, const QString& fileName) {
@@ -140,14 +160,16 @@ Result<FileEntry> findWavFileInDirectory(const QString& directory, const QString
 
 Result<QList<WavMatch>> scanWavMatchesInDirectory(const QString& directory, const QStringList& fileNames) {
     std::vector<ScanName> names;
+    names.reserve(std::size_t(fileNames.size()));
     QSet<QString> seen;
+    seen.reserve(fileNames.size());
     for (const QString& value : fileNames) {
         const QString trimmed = unicode::trimWhiteSpace(value);
         if (trimmed.isEmpty() || seen.contains(value)) {
             continue;
         }
         seen.insert(value);
-        const QString key = unicode::toLowerFull(path::stem(path::writtenFileName(trimmed)));
+        const QString key = nameKey(trimmed);
         if (!key.isEmpty()) {
             names.push_back({value, key});
         }

@@ -34,7 +34,10 @@ TablePrompt::TablePrompt(QWidget* window, const QString& title, const QString& m
         connect(push, &QPushButton::clicked, this, std::move(button.answer));
         footer()->addWidget(push);
     }
-    // Only the buttons answer: the backdrop and "×" do nothing here.
+    // Only the buttons answer: the backdrop does nothing here, and there is no "×".
+    if (auto* close = findChild<QPushButton*>(QStringLiteral("closeIcon"))) {
+        close->hide();
+    }
     setDarkTheme(dark);
     show();
     raise();
