@@ -89,7 +89,6 @@ public:
     bool begin(const QString& key, const QString& original);
     void end() { m_editing = false; }
     bool isEditing() const { return m_editing; }
-    const QString& key() const { return m_key; }
     const QString& original() const { return m_original; }
 
     static QString cellKey(TableCell cell);

@@ -1,5 +1,4 @@
 // The sheet's pointer and keyboard gestures; the rest of the view is in SheetView.cpp.
-#include "table/FileMatching.h"
 #include "table/TableItemModel.h"
 #include "table/TableModel.h"
 #include "table/ui/SheetView.h"

@@ -1,6 +1,5 @@
 #include "table/ui/SheetView.h"
 
-#include "table/FileMatching.h"
 #include "table/TableItemModel.h"
 #include "table/TableModel.h"
 #include "table/ui/SheetDelegate.h"
@@ -14,8 +13,8 @@
 
 namespace kolibra {
 
-SheetView::SheetView(TableModel& table, TableItemModel& items, const FileMatcher& matches, QWidget* parent)
-    : QTableView(parent), m_table(table), m_items(items), m_matches(matches),
+SheetView::SheetView(TableModel& table, TableItemModel& items, QWidget* parent)
+    : QTableView(parent), m_table(table), m_items(items),
       m_columnHeader(new SheetColumnHeader(table, items, this)),
       m_rowHeader(new SheetRowHeader(table, items, this)), m_editor(new QLineEdit(viewport())),
       m_headerEditor(new QLineEdit(m_columnHeader)) {
@@ -248,8 +247,12 @@ void SheetView::endHeaderEditing() {
 
 void SheetView::placeEditors() {
     if (m_editingCell) {
+        // A cell that a filter hides while it is typed in keeps its field where it was, so the text stays in
+        // sight until the edit ends.
         const QRect rect = visualRect(m_items.indexOf(*m_editingCell));
-        m_editor->setGeometry(rect.isValid() ? rect : QRect());
+        if (rect.isValid()) {
+            m_editor->setGeometry(rect);
+        }
     }
     if (m_editingHeader) {
         m_headerEditor->setGeometry(m_columnHeader->headerTextRect(*m_editingHeader));

@@ -11,7 +11,6 @@ class QLineEdit;
 
 namespace kolibra {
 
-class FileMatcher;
 class TableItemModel;
 class TableModel;
 
@@ -28,8 +27,7 @@ public:
     static constexpr int openButtonWidth = 22;
     static constexpr int fillHandleSize = 8;
 
-    SheetView(TableModel& table, TableItemModel& items, const FileMatcher& matches,
-              QWidget* parent = nullptr);
+    SheetView(TableModel& table, TableItemModel& items, QWidget* parent = nullptr);
 
     void setDark(bool dark);
     bool isDark() const { return m_dark; }
@@ -83,7 +81,6 @@ private:
 
     TableModel& m_table;
     TableItemModel& m_items;
-    const FileMatcher& m_matches;
     SheetColumnHeader* m_columnHeader;
     SheetRowHeader* m_rowHeader;
     QLineEdit* m_editor;

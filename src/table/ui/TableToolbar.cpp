@@ -48,7 +48,7 @@ SyncBadge::SyncBadge(QWidget* parent) : QLabel(parent) {
     setObjectName(QStringLiteral("syncBadge"));
 }
 
-void SyncBadge::show(MatchingStatus status, const Translator& translator, bool dark) {
+void SyncBadge::showStatus(MatchingStatus status, const Translator& translator, bool dark) {
     const BadgeColours colours = badgeColours(status, dark);
     setText(QStringLiteral("<span style='color:%1'>●</span>&nbsp;%2")
                 .arg(QLatin1String(colours.text), translator.t(u"table.audioPath").toHtmlEscaped()));
@@ -161,7 +161,7 @@ void TableToolbar::refresh(const Translator& translator, bool dark) {
     m_addColumn->setText(QStringLiteral("+ ") + translator.t(u"table.addColumn"));
     m_save->setEnabled(document.dirty);
     m_undo->setEnabled(!m_model.undoStack().isEmpty());
-    m_badge->show(m_matches.state().status, translator, dark);
+    m_badge->showStatus(m_matches.state().status, translator, dark);
     const QString status = m_model.statusKey().isEmpty() ? QString() : translator.t(m_model.statusKey());
     m_status->setText(
         m_status->fontMetrics().elidedText(status, Qt::ElideRight, std::max(40, m_status->width())));

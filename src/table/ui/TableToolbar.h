@@ -17,7 +17,7 @@ class SyncBadge : public QLabel {
 
 public:
     explicit SyncBadge(QWidget* parent = nullptr);
-    void show(MatchingStatus status, const Translator& translator, bool dark);
+    void showStatus(MatchingStatus status, const Translator& translator, bool dark);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

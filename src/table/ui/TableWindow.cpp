@@ -37,7 +37,7 @@ TableWindow::TableWindow(const WindowArguments& arguments, EventBus& bus, KvStor
       m_model(m_translator.language()), m_files(m_model, files), m_matcher(m_model, files, store, bus),
       m_closing(m_model, bus, [this] { return m_files.save(false); }), m_items(m_model, m_matcher),
       m_colorScheme(new ColorSchemeWatcher(this)), m_toolbar(new TableToolbar(m_model, m_matcher, this)),
-      m_sheet(new SheetView(m_model, m_items, m_matcher, this)), m_scanNotice(new QLabel(this)) {
+      m_sheet(new SheetView(m_model, m_items, this)), m_scanNotice(new QLabel(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
     const auto storedTheme = store.getItem(storageKey::theme);
     m_theme = arguments.theme.value_or(

@@ -5,14 +5,18 @@
 #include "shell/KvStore.h"
 #include "shell/MemoryKvBackend.h"
 #include "shell/StorageKeys.h"
+#include "shell/ui/WindowRegistry.h"
 #include "table/FakeTableFiles.h"
 #include "table/ui/SheetView.h"
 #include "table/ui/TableDialogs.h"
+#include "table/ui/TableWindowOpener.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -192,6 +196,36 @@ TEST(TableWindow, HeaderFieldsAndTheFillHandle) {
     EXPECT_EQ(f.cell(2, 1), u"Nyctalus"_qs);
 }
 
+TEST(TableWindow, ImportDialogPreviewsEachChoiceThenAsksForADirectory) {
+    WindowFixture f;
+    f.files.selectAnswer = std::optional<CsvFile>(
+        CsvFile{u"night.csv"_qs, u"/d/night.csv"_qs, u"file,species\nr1.wav,Myotis"_qs, TextEncoding::Utf8});
+    QTest::keyClick(&f.sheet(), Qt::Key_O, Qt::ControlModifier);
+    TableImportDialog* dialog = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (dialog = f.window->findChild<TableImportDialog*>()) != nullptr; }));
+    auto* preview = dialog->findChild<QTableWidget*>();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->columnCount(), 1) << "a semicolon separator sees one column";
+    auto* separator = dialog->findChildren<QComboBox*>().at(0);
+    separator->setCurrentIndex(separator->findData(u","_qs));
+    EXPECT_EQ(preview->columnCount(), 2);
+    EXPECT_EQ(preview->item(0, 1)->text(), u"Myotis"_qs);
+
+    ASSERT_NE(f.promptButton(u"Import"_qs), nullptr);
+    f.promptButton(u"Import"_qs)->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.window->model().document().headers, (QStringList{u"file"_qs, u"species"_qs}));
+    EXPECT_EQ(f.window->findChild<TableImportDialog*>(), nullptr);
+    // No directory yet: the window asks for one; a closed dialog leaves the table unscanned.
+    ASSERT_NE(f.promptButton(u"Select directory"_qs), nullptr);
+    f.promptButton(u"Select directory"_qs)->click();
+    QTest::qWait(20);
+    EXPECT_EQ(f.files.directoryDialogs, 1);
+    EXPECT_TRUE(f.files.scans.empty());
+    EXPECT_EQ(f.window->matcher().state().status, MatchingStatus::Idle);
+}
+
 TEST(TableWindow, OpenButtonsSendTheRecordingWithoutSelecting) {
     WindowFixture f;
     f.store.setItem(storageKey::currentDirectory, u"/night1"_qs);
@@ -251,6 +285,36 @@ TEST(TableWindow, OnlyTheVisibleRowsAreDrawn) {
         EXPECT_GT(items.itemsRead(), 0);
         EXPECT_LE(items.itemsRead(), visibleRows * 2) << "page at row " << page;
     }
+}
+
+} // namespace
+} // namespace kolibra
+
+namespace kolibra {
+namespace {
+
+TEST(TableWindowOpener, MakesTheWindowOnceThenBringsItBackWithTheMainWindowsLook) {
+    KvStore store{std::make_unique<MemoryKvBackend>(std::make_shared<MemoryKvBackend::Disk>())};
+    EventBus bus;
+    FakeTableFiles files;
+    WindowRegistry windows;
+    TableWindowOpener opener(windows, bus, store, files);
+    opener.open(Language::Fr, u"dark"_qs);
+    auto* window = qobject_cast<TableWindow*>(windows.find(u"analysis-table"_qs));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), u"Kolibra - Tableau d'analyse"_qs);
+    EXPECT_EQ(window->size(), QSize(1120, 720));
+    EXPECT_EQ(window->parentWidget(), nullptr);
+    EXPECT_TRUE(window->isDark());
+
+    window->model().setCellText(0, 0, u"kept"_qs);
+    opener.open(Language::En, u"light"_qs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(windows.find(u"analysis-table"_qs), window) << "the same window, with its table";
+    EXPECT_EQ(window->model().document().rows[0][0], u"kept"_qs);
+    EXPECT_EQ(window->language(), Language::En);
+    EXPECT_FALSE(window->isDark());
+    delete window;
 }
 
 } // namespace
