@@ -63,11 +63,16 @@ void SyncBadge::showStatus(MatchingStatus status, const Translator& translator, 
 }
 
 void SyncBadge::showTip() {
-    // Below the badge, aligned to its right edge, wrapped at 260 pixels.
-    const QString tip =
-        QStringLiteral("<div style='max-width:260px'>%1</div>").arg(toolTip().toHtmlEscaped());
-    const QPoint at = mapToGlobal(QPoint(width() - 260, height() + 4));
-    QToolTip::showText(at, tip, this);
+    // Below the badge, its right edge on the badge's, at most 260 pixels wide (longer texts wrap).
+    constexpr int maximumWidth = 260;
+    const int textWidth = fontMetrics().horizontalAdvance(toolTip()) + 12;
+    const int width = std::min(maximumWidth, textWidth);
+    const QString tip = textWidth <= maximumWidth
+                            ? toolTip()
+                            : QStringLiteral("<table width=%1><tr><td>%2</td></tr></table>")
+                                  .arg(maximumWidth - 12)
+                                  .arg(toolTip().toHtmlEscaped());
+    QToolTip::showText(mapToGlobal(QPoint(this->width() - width, height() + 4)), tip, this);
 }
 
 void SyncBadge::focusInEvent(QFocusEvent* event) {
