@@ -6,7 +6,6 @@
 #include "host/UnicodeText.h"
 
 #include <QHash>
-#include <QSet>
 #include <algorithm>
 #include <vector>
 
@@ -27,19 +26,20 @@ Failure fileNotFound(const QString& path) {
 
 struct ScanName {
     QString value;
-    QString key;
     bool matched = false;
+};
+
+/** The names to find, each once, and for each key the names (by index, in table order) that carry it. */
+struct ScanNames {
+    std::vector<ScanName> names;
+    QHash<QString, std::vector<std::size_t>> byKey;
 };
 
 class MatchWalk {
 public:
-    explicit MatchWalk(std::vector<ScanName> names) : m_names(std::move(names)), m_unmatched(m_names.size()) {
-        // Names are looked up by key, so a walk costs one lookup per file however long the table.
-        m_byKey.reserve(qsizetype(m_names.size()));
-        for (std::size_t i = 0; i < m_names.size(); ++i) {
-            m_byKey[m_names[i].key].push_back(i);
-        }
-    }
+    // Names are looked up by key, so a walk costs one lookup per file however long the table.
+    explicit MatchWalk(ScanNames names)
+        : m_names(std::move(names.names)), m_byKey(std::move(names.byKey)), m_unmatched(m_names.size()) {}
 
     // Answers false when the folder cannot be listed.
     bool walk(const QString& folder, std::error_code& error) {
@@ -53,11 +53,12 @@ public:
             if (entry.is_symlink(entryError) || entryError) {
                 continue;
             }
-            const QString entryPath = path::join(folder, fspath::fromNative(entry.path().filename()));
+            // The path is joined only for folders and found files: most files of a folder name nothing.
+            const QString name = fspath::fromNative(entry.path().filename());
             if (entry.is_directory(entryError)) {
-                subFolders.append(entryPath);
-            } else if (isWavFile(entry, entryPath)) {
-                matchFile(entryPath);
+                subFolders.append(path::join(folder, name));
+            } else if (isWavFile(entry, name)) {
+                matchFile(folder, name);
                 if (done()) {
                     return true;
                 }
@@ -77,11 +78,12 @@ public:
     QList<WavMatch> takeMatches() { return std::move(m_matches); }
 
 private:
-    void matchFile(const QString& filePath) {
-        const auto found = m_byKey.constFind(path::asciiLowered(path::stem(filePath)));
+    void matchFile(const QString& folder, const QString& fileName) {
+        const auto found = m_byKey.constFind(path::asciiLowered(path::stem(fileName)));
         if (found == m_byKey.constEnd()) {
             return;
         }
+        const QString filePath = path::join(folder, fileName);
         for (const std::size_t i : *found) {
             ScanName& name = m_names[i];
             if (!name.matched) {
@@ -93,7 +95,7 @@ private:
     }
 
     std::vector<ScanName> m_names;
-    QHash<QString, std::vector<std::size_t>> m_byKey; // name indices in table order
+    QHash<QString, std::vector<std::size_t>> m_byKey;
     std::size_t m_unmatched;
     QList<WavMatch> m_matches;
 };
@@ -159,22 +161,25 @@ Result<FileEntry> findWavFileInDirectory(const QString& directory, const QString
 }
 
 Result<QList<WavMatch>> scanWavMatchesInDirectory(const QString& directory, const QStringList& fileNames) {
-    std::vector<ScanName> names;
-    names.reserve(std::size_t(fileNames.size()));
-    QSet<QString> seen;
-    seen.reserve(fileNames.size());
+    ScanNames names;
+    names.names.reserve(std::size_t(fileNames.size()));
+    names.byKey.reserve(fileNames.size());
     for (const QString& value : fileNames) {
         const QString trimmed = unicode::trimWhiteSpace(value);
-        if (trimmed.isEmpty() || seen.contains(value)) {
+        const QString key = trimmed.isEmpty() ? QString() : nameKey(trimmed);
+        if (key.isEmpty()) {
             continue;
         }
-        seen.insert(value);
-        const QString key = nameKey(trimmed);
-        if (!key.isEmpty()) {
-            names.push_back({value, key});
+        // A text given twice is one name: equal texts share a key, so its bucket is where to look.
+        std::vector<std::size_t>& bucket = names.byKey[key];
+        if (std::any_of(bucket.begin(), bucket.end(),
+                        [&](std::size_t i) { return names.names[i].value == value; })) {
+            continue;
         }
+        bucket.push_back(names.names.size());
+        names.names.push_back({value});
     }
-    if (names.empty()) {
+    if (names.names.empty()) {
         return QList<WavMatch>();
     }
     MatchWalk walk(std::move(names));
