@@ -142,7 +142,7 @@ SheetRowHeader::SheetRowHeader(TableModel& table, const TableItemModel& items, Q
 }
 
 QSize SheetRowHeader::sizeHint() const {
-    return {width, QHeaderView::sizeHint().height()};
+    return {numberWidth, QHeaderView::sizeHint().height()};
 }
 
 void SheetRowHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {

@@ -61,7 +61,7 @@ class SheetRowHeader : public QHeaderView {
     Q_OBJECT
 
 public:
-    static constexpr int width = 46;
+    static constexpr int numberWidth = 46;
 
     SheetRowHeader(TableModel& table, const TableItemModel& items, QWidget* parent = nullptr);
     void setDark(bool dark) { m_dark = dark; }

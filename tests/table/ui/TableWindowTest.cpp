@@ -12,12 +12,15 @@
 #include "table/ui/TableWindowOpener.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace kolibra {
@@ -224,6 +227,59 @@ TEST(TableWindow, ImportDialogPreviewsEachChoiceThenAsksForADirectory) {
     EXPECT_EQ(f.files.directoryDialogs, 1);
     EXPECT_TRUE(f.files.scans.empty());
     EXPECT_EQ(f.window->matcher().state().status, MatchingStatus::Idle);
+}
+
+TEST(TableWindow, RowMenusColumnPanelAndColumnWidths) {
+    WindowFixture f;
+    f.window->model().commitGrid({u"file"_qs, u"species"_qs},
+                                 {{u"a"_qs}, {u"b"_qs}, {u"c"_qs}, {u"d"_qs}, {u"e"_qs}, {u"f"_qs}}, false);
+    QCoreApplication::processEvents();
+    // Rows 2 to 4 picked from the row numbers, then a right press on row 3: its menu deletes all three.
+    SheetRowHeader& rows = f.sheet().rowHeader();
+    const auto rowCentre = [&](int section) {
+        return QPoint(rows.width() / 2,
+                      rows.sectionViewportPosition(section) + rows.sectionSize(section) / 2);
+    };
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, rowCentre(1));
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, Qt::ShiftModifier, rowCentre(3));
+    EXPECT_EQ(f.window->model().selection().rows, (std::set<int>{1, 2, 3}));
+    QTest::mousePress(rows.viewport(), Qt::RightButton, {}, rowCentre(2));
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = f.window->findChild<QMenu*>()) != nullptr; }));
+    const QList<QAction*> items = menu->actions();
+    const auto remove = std::find_if(
+        items.begin(), items.end(), [](const QAction* action) { return action->text() == u"Delete row"_qs; });
+    ASSERT_NE(remove, items.end());
+    (*remove)->trigger();
+    menu->close();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.window->model().document().rows.size(), 3);
+    EXPECT_EQ(f.cell(1, 0), u"e"_qs);
+
+    // The column panel hides and shows columns.
+    for (QToolButton* button : f.window->findChildren<QToolButton*>()) {
+        if (button->toolTip() == u"Show or hide columns"_qs) {
+            button->click();
+        }
+    }
+    QCheckBox* species = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QCheckBox* box : f.window->findChildren<QCheckBox*>()) {
+            species = box->text() == u"species"_qs ? box : species;
+        }
+        return species != nullptr;
+    }));
+    species->setChecked(false);
+    EXPECT_EQ(f.window->model().view().hiddenColumns, std::set<int>{1});
+    EXPECT_EQ(f.sheet().model()->columnCount(), 1);
+    species->setChecked(true);
+    EXPECT_EQ(f.sheet().model()->columnCount(), 2);
+
+    // Dragging a column edge sets its width, never below 72 pixels.
+    f.sheet().columnHeader().resizeSection(1, 240);
+    EXPECT_EQ(f.window->model().view().columnWidths[1], 240);
+    f.sheet().columnHeader().resizeSection(1, 20);
+    EXPECT_EQ(f.window->model().view().columnWidths[1], 72);
 }
 
 TEST(TableWindow, OpenButtonsSendTheRecordingWithoutSelecting) {
