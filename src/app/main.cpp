@@ -10,6 +10,9 @@
 #include "shell/HostProgramServices.h"
 #include "shell/KvStore.h"
 #include "shell/SettingsModel.h"
+#include "shell/ui/WindowRegistry.h"
+#include "table/HostTableFiles.h"
+#include "table/ui/TableWindowOpener.h"
 #include "views/export/HostCanvasFileSaver.h"
 #include "views/workspace/ui/MainWindow.h"
 
@@ -79,6 +82,10 @@ int main(int argc, char** argv) {
     kolibra::EventBus bus;
     kolibra::MainWindow window(settings, files, {store, directories, canvasFiles, services});
     window.connectWindows(bus, store);
+    kolibra::HostTableFiles tableFiles(host);
+    kolibra::TableWindowOpener tables(*window.windows(), bus, store, tableFiles);
+    window.setAnalysisTableOpener(
+        [&tables](kolibra::Language language, const QString& theme) { tables.open(language, theme); });
     window.showIconWhenRead(host.readAppIcon());
     window.setExampleRecording(kolibra::exampleRecordingPath(QStringLiteral("bats-384k.wav")));
     window.show();
@@ -102,5 +109,8 @@ int main(int argc, char** argv) {
             });
         }
     }
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // A table window still open goes before the bus, store and host it speaks to.
+    delete window.windows()->find(kolibra::windowTraits(kolibra::WindowKind::AnalysisTable).label);
+    return status;
 }

@@ -1,5 +1,7 @@
 #include "host/PathRules.h"
 
+#include <algorithm>
+
 namespace kolibra::path {
 namespace {
 
@@ -117,6 +119,19 @@ bool equalsIgnoringAsciiCase(const QString& a, const QString& b) {
         }
     }
     return true;
+}
+
+QString writtenFileName(const QString& text) {
+    const qsizetype separator = std::max(text.lastIndexOf(u'/'), text.lastIndexOf(u'\\'));
+    return text.mid(separator + 1);
+}
+
+QString asciiLowered(const QString& text) {
+    QString lowered = text;
+    for (QChar& c : lowered) {
+        c = asciiLower(c);
+    }
+    return lowered;
 }
 
 QString textNamingPath(const QString& path, const QString& text) {

@@ -28,6 +28,15 @@ bool isAbsolute(const QString& path);
  * the system's error texts never say which file they are about. */
 QString textNamingPath(const QString& path, const QString& text);
 
+/**
+ * The file name a table text names: what follows its last "/" or "\\" on every system, so that names
+ * written on Windows ("C:\\survey\\rec01.wav") are found on any system.
+ */
+QString writtenFileName(const QString& text);
+
+/** Lower-cases ASCII letters only; the key under which ASCII-case-insensitive texts meet. */
+QString asciiLowered(const QString& text);
+
 /** ASCII-only case-insensitive equality: other characters must match exactly. */
 bool equalsIgnoringAsciiCase(const QString& a, const QString& b);
 

@@ -1,5 +1,6 @@
 #include "host/UnicodeText.h"
 
+#include <algorithm>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -15,6 +16,10 @@ bool isWhiteSpace(QChar c) {
 } // namespace
 
 QString toLowerFull(const QString& text) {
+    // ASCII lowers to ASCII, one letter for one: the common file name needs no trip through ICU.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        return text.toLower();
+    }
     icu::UnicodeString value(reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
     value.toLower(icu::Locale::getRoot());
     return QString(reinterpret_cast<const QChar*>(value.getBuffer()), value.length());

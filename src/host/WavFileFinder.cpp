@@ -5,7 +5,8 @@
 #include "host/PathRules.h"
 #include "host/UnicodeText.h"
 
-#include <QSet>
+#include <QHash>
+#include <algorithm>
 #include <vector>
 
 namespace kolibra {
@@ -25,14 +26,20 @@ Failure fileNotFound(const QString& path) {
 
 struct ScanName {
     QString value;
-    QString key;
     bool matched = false;
+};
+
+/** The names to find, each once, and for each key the names (by index, in table order) that carry it. */
+struct ScanNames {
+    std::vector<ScanName> names;
+    QHash<QString, std::vector<std::size_t>> byKey;
 };
 
 class MatchWalk {
 public:
-    explicit MatchWalk(std::vector<ScanName> names)
-        : m_names(std::move(names)), m_unmatched(m_names.size()) {}
+    // Names are looked up by key, so a walk costs one lookup per file however long the table.
+    explicit MatchWalk(ScanNames names)
+        : m_names(std::move(names.names)), m_byKey(std::move(names.byKey)), m_unmatched(m_names.size()) {}
 
     // Answers false when the folder cannot be listed.
     bool walk(const QString& folder, std::error_code& error) {
@@ -46,11 +53,12 @@ public:
             if (entry.is_symlink(entryError) || entryError) {
                 continue;
             }
-            const QString entryPath = path::join(folder, fspath::fromNative(entry.path().filename()));
+            // The path is joined only for folders and found files: most files of a folder name nothing.
+            const QString name = fspath::fromNative(entry.path().filename());
             if (entry.is_directory(entryError)) {
-                subFolders.append(entryPath);
-            } else if (isWavFile(entry, entryPath)) {
-                matchFile(entryPath);
+                subFolders.append(path::join(folder, name));
+            } else if (isWavFile(entry, name)) {
+                matchFile(folder, name);
                 if (done()) {
                     return true;
                 }
@@ -70,10 +78,15 @@ public:
     QList<WavMatch> takeMatches() { return std::move(m_matches); }
 
 private:
-    void matchFile(const QString& filePath) {
-        const QString fileStem = path::stem(filePath);
-        for (ScanName& name : m_names) {
-            if (!name.matched && path::equalsIgnoringAsciiCase(fileStem, name.key)) {
+    void matchFile(const QString& folder, const QString& fileName) {
+        const auto found = m_byKey.constFind(path::asciiLowered(path::stem(fileName)));
+        if (found == m_byKey.constEnd()) {
+            return;
+        }
+        const QString filePath = path::join(folder, fileName);
+        for (const std::size_t i : *found) {
+            ScanName& name = m_names[i];
+            if (!name.matched) {
                 name.matched = true;
                 --m_unmatched;
                 m_matches.append({name.value, FileEntry::file(filePath)});
@@ -82,9 +95,28 @@ private:
     }
 
     std::vector<ScanName> m_names;
+    QHash<QString, std::vector<std::size_t>> m_byKey;
     std::size_t m_unmatched;
     QList<WavMatch> m_matches;
 };
+
+/**
+ * The lower-cased stem of the file a table text names (what follows its last "/" or "\\"), worked out
+ * on views: a table may name a hundred thousand files, and each copy of each name would show.
+ */
+QString nameKey(const QString& trimmed) {
+    QStringView name(trimmed);
+    name = name.mid(std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\')) + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot > 0 && name != u"..") {
+        name = name.left(dot);
+    }
+    // The full lower-case mapping is ASCII lower-casing for ASCII text, whose folding then changes nothing.
+    if (std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        return name.toString().toLower();
+    }
+    return path::asciiLowered(unicode::toLowerFull(name.toString()));
+}
 
 } // namespace
 
@@ -129,20 +161,25 @@ Result<FileEntry> findWavFileInDirectory(const QString& directory, const QString
 }
 
 Result<QList<WavMatch>> scanWavMatchesInDirectory(const QString& directory, const QStringList& fileNames) {
-    std::vector<ScanName> names;
-    QSet<QString> seen;
+    ScanNames names;
+    names.names.reserve(std::size_t(fileNames.size()));
+    names.byKey.reserve(fileNames.size());
     for (const QString& value : fileNames) {
         const QString trimmed = unicode::trimWhiteSpace(value);
-        if (trimmed.isEmpty() || seen.contains(value)) {
+        const QString key = trimmed.isEmpty() ? QString() : nameKey(trimmed);
+        if (key.isEmpty()) {
             continue;
         }
-        seen.insert(value);
-        const QString key = unicode::toLowerFull(path::stem(path::lastComponent(trimmed)));
-        if (!key.isEmpty()) {
-            names.push_back({value, key});
+        // A text given twice is one name: equal texts share a key, so its bucket is where to look.
+        std::vector<std::size_t>& bucket = names.byKey[key];
+        if (std::any_of(bucket.begin(), bucket.end(),
+                        [&](std::size_t i) { return names.names[i].value == value; })) {
+            continue;
         }
+        bucket.push_back(names.names.size());
+        names.names.push_back({value});
     }
-    if (names.empty()) {
+    if (names.names.empty()) {
         return QList<WavMatch>();
     }
     MatchWalk walk(std::move(names));

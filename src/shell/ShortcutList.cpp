@@ -50,6 +50,11 @@ const std::vector<Section>& sections() {
           {"Ctrl+Shift+O", textKey("shortcuts.action.waveform")},
           {"Ctrl+Shift+D", textKey("shortcuts.action.bothGraphs")},
           {"Ctrl+Shift+P", textKey("shortcuts.action.powerSpectrum")}}},
+        // The analysis table window's own keys: going down a column with the keyboard alone.
+        {textKey("shortcuts.section.table"),
+         {{"F2", textKey("shortcuts.action.tableEdit")},
+          {"Tab", textKey("shortcuts.action.tableMove")},
+          {"F4", textKey("shortcuts.action.tableOpenRecording")}}},
     };
     return list;
 }

@@ -14,4 +14,13 @@ QFuture<Result<QString>> HostTableFiles::saveCsvFile(const std::optional<QString
     return m_host.saveCsvFile(path, content, saveAs, encoding);
 }
 
+QFuture<Result<std::optional<FileEntry>>> HostTableFiles::selectAudioDirectory() {
+    return m_host.selectAudioDirectory();
+}
+
+QFuture<Result<QList<WavMatch>>> HostTableFiles::scanWavMatches(const QString& directory,
+                                                                const QStringList& fileNames) {
+    return m_host.scanWavMatchesInDirectory(directory, fileNames);
+}
+
 } // namespace kolibra

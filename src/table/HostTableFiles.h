@@ -14,6 +14,9 @@ public:
     QFuture<Result<std::optional<CsvFile>>> selectCsvFile() override;
     QFuture<Result<QString>> saveCsvFile(const std::optional<QString>& path, const QString& content,
                                          bool saveAs, TextEncoding encoding) override;
+    QFuture<Result<std::optional<FileEntry>>> selectAudioDirectory() override;
+    QFuture<Result<QList<WavMatch>>> scanWavMatches(const QString& directory,
+                                                    const QStringList& fileNames) override;
 
 private:
     HostClient& m_host;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <gtest/gtest.h>
 
 namespace kolibra {
@@ -118,6 +119,23 @@ TEST(ScanWavMatches, MatchesInWalkOrderWithUntrimmedValues) {
     EXPECT_EQ(matches.value()[1].node.path, root + u"/Rec1.WAV"_qs);
     EXPECT_EQ(matches.value()[2].value, u"REC2"_qs);
     EXPECT_EQ(matches.value()[2].node.path, root + u"/deep/rec2.wav"_qs);
+}
+
+TEST(ScanWavMatches, NamesWrittenWithEitherSeparatorMatchByTheirLastComponent) {
+    const QString root = scratchDir(u"scan-separators"_qs);
+    makeTree(root, {u"night1/rec01.wav"_qs, u"rec02.wav"_qs, u"rec03.wav"_qs});
+    const QStringList fileNames{u"C:\\survey\\night1\\rec01.wav"_qs, u"/media/card/REC02.WAV"_qs,
+                                u"D:\\mixed/folders\\rec03"_qs, u"rec04.wav"_qs, u"C:\\survey\\"_qs};
+    const auto matches = scanWavMatchesInDirectory(root, fileNames);
+    ASSERT_TRUE(matches.ok()) << matches.error().toStdString();
+    ASSERT_EQ(matches.value().size(), 3);
+    QMap<QString, QString> found;
+    for (const WavMatch& match : matches.value()) {
+        found[match.value] = match.node.path;
+    }
+    EXPECT_EQ(found[fileNames[0]], root + u"/night1/rec01.wav"_qs);
+    EXPECT_EQ(found[fileNames[1]], root + u"/rec02.wav"_qs);
+    EXPECT_EQ(found[fileNames[2]], root + u"/rec03.wav"_qs);
 }
 
 TEST(ScanWavMatches, SkipsLinksAndStopsWhenAllAreMatched) {

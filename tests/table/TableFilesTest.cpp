@@ -1,3 +1,4 @@
+#include "FakeTableFiles.h"
 #include "host/CommandBridge.h"
 #include "host/HostClient.h"
 #include "host/ScriptedDialogProvider.h"
@@ -21,29 +22,7 @@ template <typename T> T await(QFuture<T> future) {
     return future.result();
 }
 
-/** Answers each command at once with a scripted result and records what it was asked. */
-class FakeTableFiles : public TableFileAccess {
-public:
-    struct SaveCall {
-        std::optional<QString> path;
-        QString content;
-        bool saveAs;
-        TextEncoding encoding;
-    };
-
-    QFuture<Result<std::optional<CsvFile>>> selectCsvFile() override {
-        return QtFuture::makeReadyFuture(selectAnswer);
-    }
-    QFuture<Result<QString>> saveCsvFile(const std::optional<QString>& path, const QString& content,
-                                         bool saveAs, TextEncoding encoding) override {
-        saves.push_back({path, content, saveAs, encoding});
-        return QtFuture::makeReadyFuture(saveAnswer);
-    }
-
-    Result<std::optional<CsvFile>> selectAnswer = std::optional<CsvFile>();
-    Result<QString> saveAnswer = QString();
-    std::vector<SaveCall> saves;
-};
+using test::FakeTableFiles;
 
 TEST(TableSave, WritesStoredOrderEveryColumnAndTheImportSeparator) {
     TableModel model;

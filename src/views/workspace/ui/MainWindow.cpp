@@ -30,6 +30,7 @@
 #include "views/workspace/ui/GuardPrompts.h"
 #include "views/workspace/ui/WorkspaceView.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -40,7 +41,13 @@ MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, WindowSe
                        QWidget* parent)
     : MainWindowFrame(parent), m_translator(settings.applied().language),
       m_colorScheme(new ColorSchemeWatcher(this)), m_workspace(settings, files, this),
-      m_actions([this] { return m_workspace.derivedState(); }, this),
+      m_actions(
+          [this] {
+              DerivedState state = m_workspace.derivedState();
+              state.analysisTableOpen = m_analysisTableOpen;
+              return state;
+          },
+          this),
       m_workspaceView(new WorkspaceView(m_workspace, m_actions, m_translator)),
       m_explorer(services.store, services.directories), m_explorerPanel(new ExplorerPanel(m_explorer)),
       m_canvasExport(services.canvasFiles, [this] { return exportSource(); }),
@@ -193,6 +200,33 @@ void MainWindow::connectWindows(EventBus& bus, KvStore& store) {
             return new DocumentationWindow(arguments, bus, store, parent);
         });
     });
+    connect(&m_explorer, &Explorer::directoryChosen, &bus, [&bus](const FileEntry& tree) {
+        bus.emitEvent(event::audioDirectoryChanged, event::fileEntryPayload(tree));
+    });
+    bus.listen(event::analysisTableDirectorySelected, this, [this](const QJsonValue& payload) {
+        if (const auto tree = event::readFileEntry(payload)) {
+            m_explorer.showTree(*tree);
+        }
+    });
+    bus.listen(event::analysisTableWindowState, this, [this](const QJsonValue& payload) {
+        if (const auto open = event::readWindowState(payload)) {
+            m_analysisTableOpen = *open;
+            m_actions.refresh();
+        }
+    });
+    bus.listen(event::analysisTableOpenWav, this, [this](const QJsonValue& payload) {
+        const auto file = event::readFileEntry(payload);
+        if (!file || file->kind != FileEntry::Kind::File) {
+            return;
+        }
+        // The open menu or context menu closes first, as on any command from another window.
+        while (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+        }
+        openFileFromExplorer(file->path);
+        raise();
+        activateWindow();
+    });
     SettingsModel& settings = m_workspace.settings();
     connect(&settings, &SettingsModel::languageChanged, &bus, [&bus](Language language) {
         bus.emitEvent(event::languageChanged, event::languagePayload(language));
@@ -200,6 +234,14 @@ void MainWindow::connectWindows(EventBus& bus, KvStore& store) {
     connect(&settings, &SettingsModel::themeChanged, &bus,
             [&bus](const QString& theme) { bus.emitEvent(event::themeChanged, event::themePayload(theme)); });
     bus.emitEvent(event::themeChanged, event::themePayload(settings.applied().theme));
+    installActions(m_actions, m_translator.language());
+}
+
+void MainWindow::setAnalysisTableOpener(std::function<void(Language, const QString& theme)> open) {
+    m_actions.bind(ActionId::AnalysisTable, [this, open = std::move(open)] {
+        const AppliedSettings& s = m_workspace.settings().applied();
+        open(s.language, s.theme);
+    });
     installActions(m_actions, m_translator.language());
 }
 

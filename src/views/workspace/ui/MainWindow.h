@@ -8,6 +8,7 @@
 #include "views/workspace/Workspace.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -58,6 +59,11 @@ public:
      * power spectrum and documentation windows, and the language and theme sent to them all.
      */
     void connectWindows(EventBus& bus, KvStore& store);
+    /**
+     * What opens the analysis table (menu, toolbar, Ctrl+Shift+T), given the main window's language and
+     * theme; the program passes it, as the table lives outside the workspace.
+     */
+    void setAnalysisTableOpener(std::function<void(Language, const QString& theme)> open);
     WindowRegistry* windows() { return m_windows; }
 
     /** Offers the bundled example recording on the welcome screen. */
@@ -113,6 +119,11 @@ private:
     Translator m_translator;
     ColorSchemeWatcher* m_colorScheme;
     Workspace m_workspace;
+    /**
+     * From "analysis-table-window-state": the toolbar shows the table's button pressed while it is open.
+     * Before the dispatcher, which derives its first state while it is made.
+     */
+    bool m_analysisTableOpen = false;
     ActionDispatcher m_actions;
     WorkspaceView* m_workspaceView;
     Explorer m_explorer;

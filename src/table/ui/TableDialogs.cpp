@@ -1,0 +1,116 @@
+#include "table/ui/TableDialogs.h"
+
+#include "table/TableModel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace kolibra {
+
+TablePrompt::TablePrompt(QWidget* window, const QString& title, const QString& message,
+                         std::vector<Button> buttons, bool dark)
+    : OverlayDialog(window, 440) {
+    setTitles(QString(), title, QString());
+    auto* text = new QLabel(message);
+    text->setWordWrap(true);
+    body()->addWidget(text);
+    footer()->addStretch();
+    for (Button& button : buttons) {
+        auto* push = new QPushButton(button.text);
+        if (button.style == Style::Primary) {
+            push->setObjectName(QStringLiteral("primaryButton"));
+        } else if (button.style == Style::Danger) {
+            push->setObjectName(QStringLiteral("dangerButton"));
+            push->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #b93a41;"
+                                               " border-color: #b93a41; }"));
+        }
+        connect(push, &QPushButton::clicked, this, std::move(button.answer));
+        footer()->addWidget(push);
+    }
+    // Only the buttons answer: the backdrop does nothing here, and there is no "×".
+    if (auto* close = findChild<QPushButton*>(QStringLiteral("closeIcon"))) {
+        close->hide();
+    }
+    setDarkTheme(dark);
+    show();
+    raise();
+}
+
+TableImportDialog::TableImportDialog(QWidget* window, TableModel& model, const Translator& translator,
+                                     bool dark)
+    : OverlayDialog(window, 720), m_model(model), m_separator(new QComboBox), m_quote(new QComboBox),
+      m_header(new QCheckBox(translator.t(u"table.csv.firstRowHeader"))), m_preview(new QTableWidget) {
+    const QString name = model.pendingImport() ? model.pendingImport()->name : QString();
+    setTitles(name, translator.t(u"table.csv.title"), translator.t(u"common.cancel"));
+    const std::pair<QChar, const char16_t*> separators[] = {{u';', u"table.csv.separator.semicolon"},
+                                                            {u',', u"table.csv.separator.comma"},
+                                                            {u'\t', u"table.csv.separator.tab"},
+                                                            {u'|', u"table.csv.separator.pipe"}};
+    for (const auto& [separator, key] : separators) {
+        m_separator->addItem(translator.t(key), QString(separator));
+    }
+    m_quote->addItem(translator.t(u"table.csv.quote.double"), QStringLiteral("\""));
+    m_quote->addItem(translator.t(u"table.csv.quote.single"), QStringLiteral("'"));
+    const CsvImportOptions& options = model.importOptions();
+    m_separator->setCurrentIndex(m_separator->findData(QString(options.separator)));
+    m_quote->setCurrentIndex(m_quote->findData(QString(options.quote)));
+    m_header->setChecked(options.firstRowHeader);
+
+    auto* form = new QFormLayout;
+    form->addRow(translator.t(u"table.csv.separator"), m_separator);
+    form->addRow(translator.t(u"table.csv.quote"), m_quote);
+    body()->addLayout(form);
+    body()->addWidget(m_header);
+    m_preview->setAccessibleName(translator.t(u"table.csv.previewAria", {{u"name"_qs, name}}));
+    m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_preview->verticalHeader()->hide();
+    m_preview->setWordWrap(false);
+    m_preview->setMinimumHeight(220);
+    body()->addWidget(m_preview);
+
+    auto* cancel = new QPushButton(translator.t(u"common.cancel"));
+    auto* import = new QPushButton(translator.t(u"table.csv.import"));
+    import->setObjectName(QStringLiteral("primaryButton"));
+    footer()->addStretch();
+    footer()->addWidget(cancel);
+    footer()->addWidget(import);
+    connect(cancel, &QPushButton::clicked, this, [this] { m_model.cancelImport(); });
+    connect(this, &OverlayDialog::dismissed, this, [this] { m_model.cancelImport(); });
+    connect(import, &QPushButton::clicked, this, [this] { m_model.applyImport(); });
+    connect(m_separator, &QComboBox::currentIndexChanged, this, &TableImportDialog::optionsChanged);
+    connect(m_quote, &QComboBox::currentIndexChanged, this, &TableImportDialog::optionsChanged);
+    connect(m_header, &QCheckBox::toggled, this, &TableImportDialog::optionsChanged);
+    showPreview();
+    setDarkTheme(dark);
+    show();
+    raise();
+    import->setFocus();
+}
+
+void TableImportDialog::optionsChanged() {
+    m_model.setImportOptions({m_separator->currentData().toString().at(0),
+                              m_quote->currentData().toString().at(0), m_header->isChecked()});
+    showPreview();
+}
+
+void TableImportDialog::showPreview() {
+    const TableGrid preview = m_model.importPreview();
+    m_preview->clear();
+    m_preview->setColumnCount(int(preview.headers.size()));
+    m_preview->setRowCount(int(preview.rows.size()));
+    m_preview->setHorizontalHeaderLabels(preview.headers);
+    for (int r = 0; r < preview.rows.size(); ++r) {
+        for (int c = 0; c < preview.rows[r].size(); ++c) {
+            m_preview->setItem(r, c, new QTableWidgetItem(preview.rows[r][c]));
+        }
+    }
+}
+
+} // namespace kolibra

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "shell/Translator.h"
+#include "shell/WindowArguments.h"
+#include "table/FileMatching.h"
+#include "table/TableClosing.h"
+#include "table/TableFileCommands.h"
+#include "table/TableItemModel.h"
+#include "table/TableModel.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+
+namespace kolibra {
+
+class ColorSchemeWatcher;
+class EventBus;
+class KvStore;
+class OverlayDialog;
+class SheetView;
+class TableFileAccess;
+class TableToolbar;
+
+/**
+ * The analysis table window: the toolbar, the sheet and their overlays over one table. It opens with
+ * the main window's language and theme, follows their later changes, answers the main window's close
+ * request, and asks the main window to open the recordings its cells name.
+ */
+class TableWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    TableWindow(const WindowArguments& arguments, EventBus& bus, KvStore& store, TableFileAccess& files,
+                QWidget* parent = nullptr);
+    ~TableWindow() override;
+
+    TableModel& model() { return m_model; }
+    FileMatcher& matcher() { return m_matcher; }
+    TableClosing& closing() { return m_closing; }
+    SheetView& sheet() { return *m_sheet; }
+    Language language() const { return m_translator.language(); }
+    bool isDark() const { return m_dark; }
+    /** The recording of the active cell's row (its file-name cell first), opened in the main window. */
+    bool openActiveRowRecording();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyLanguage(Language language);
+    void applyTheme(const QString& theme);
+    void refresh();
+    void showPrompt();
+    void showImportDialog();
+    void showDirectoryPrompt();
+    bool windowShortcut(const QKeyEvent* event);
+    void placeScanNotice();
+
+    EventBus& m_bus;
+    Translator m_translator;
+    TableModel m_model;
+    TableFileCommands m_files;
+    FileMatcher m_matcher;
+    TableClosing m_closing;
+    TableItemModel m_items;
+    ColorSchemeWatcher* m_colorScheme;
+    TableToolbar* m_toolbar;
+    SheetView* m_sheet;
+    QLabel* m_scanNotice;
+    QPointer<OverlayDialog> m_prompt;
+    QPointer<OverlayDialog> m_importDialog;
+    QString m_theme;
+    bool m_dark = false;
+    bool m_leaving = false;
+};
+
+} // namespace kolibra
