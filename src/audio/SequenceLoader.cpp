@@ -5,6 +5,7 @@
 #include "audio/TimelineReading.h"
 #include "audio/WavCodec.h"
 #include "host/PathRules.h"
+#include "host/ThreadHandOff.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
@@ -237,10 +238,10 @@ void SequenceLoader::decodeWholeFile(const std::shared_ptr<Opening>& opening) {
                 failOpening(*opening, QStringLiteral("The file is too large to be decoded whole."));
                 return;
             }
-            QFuture<Result<DecodedWav>> decoded = QtConcurrent::run([data = bytes.value()] {
+            QFuture<Result<DecodedWav>> decoded = QtConcurrent::run(handedOff([data = bytes.value()] {
                 return decodeWav(std::span(reinterpret_cast<const std::uint8_t*>(data.constData()),
                                            std::size_t(data.size())));
-            });
+            }));
             whenSettled(
                 decoded, this,
                 [this, opening](const Result<DecodedWav>& wav) {

@@ -1,6 +1,7 @@
 #include "audio/TimelineEdits.h"
 
 #include "audio/FutureSupport.h"
+#include "host/ThreadHandOff.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -31,10 +32,10 @@ TimelinePtr replaceWithChannels(const Timeline& timeline, SampleRange range, con
 
 QFuture<TimelinePtr> replaceWithRewritten(TimelinePtr timeline, SampleRange range, SampleChannels read,
                                           ChannelRewrite rewrite) {
-    return QtConcurrent::run([timeline = std::move(timeline), range, read = std::move(read),
-                              rewrite = std::move(rewrite)]() mutable {
+    return QtConcurrent::run(handedOff([timeline = std::move(timeline), range, read = std::move(read),
+                                        rewrite = std::move(rewrite)]() mutable {
         return replaceWithChannels(*timeline, range, rewrite(std::move(read)));
-    });
+    }));
 }
 
 QFuture<TimelinePtr> rewriteTimelineRange(TimelinePtr timeline, SampleRange range, ChannelRewrite rewrite,

@@ -1,12 +1,13 @@
 #include "host/CommandBridge.h"
 
 #include "host/HostCommandTable.h"
+#include "host/ThreadHandOff.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QThreadPool>
 #include <future>
 #include <mutex>
 
@@ -31,7 +32,7 @@ public:
         if (!m_bridge || m_closing) {
             return false;
         }
-        QMetaObject::invokeMethod(m_bridge, std::move(call), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_bridge, handedOff(std::move(call)), Qt::QueuedConnection);
         return true;
     }
 
@@ -39,7 +40,7 @@ public:
     template <typename Call> void postAnswer(Call call) {
         const std::lock_guard lock(m_mutex);
         if (m_bridge) {
-            QMetaObject::invokeMethod(m_bridge, std::move(call), Qt::QueuedConnection);
+            QMetaObject::invokeMethod(m_bridge, handedOff(std::move(call)), Qt::QueuedConnection);
         }
     }
 
@@ -109,12 +110,15 @@ CommandBridge::CommandBridge(DialogProvider& dialogs, UrlLauncher& urls, UpdateC
     m_commands = std::make_shared<HostCommandTable>(HostServices{*m_uiDialogs, urls, std::move(update)});
     m_hostThread->setObjectName(QStringLiteral("kolibra-host"));
     m_hostContext->moveToThread(m_hostThread);
-    connect(m_hostThread, &QThread::finished, m_hostContext, &QObject::deleteLater);
+    markHandOffWhenFinished(*m_hostThread);
     m_hostThread->start();
 }
 
 CommandBridge::~CommandBridge() {
     m_endpoint->close();
+    // The context is deleted on the host thread as it ends. It holds no connection to the thread object,
+    // so the thread's last steps change nothing of that object for this thread to free unordered.
+    m_hostContext->deleteLater();
     m_hostThread->quit();
     // A command may be waiting for a dialog hop to this thread: deliver it (it answers a cancel).
     const QDeadlineTimer deadline(m_closingWaitMs);
@@ -126,6 +130,7 @@ CommandBridge::~CommandBridge() {
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     m_endpoint->detach();
     if (finished) {
+        acceptHandOff(m_hostThread);
         delete m_hostThread;
         return;
     }
@@ -133,7 +138,10 @@ CommandBridge::~CommandBridge() {
     // references; the thread object deletes itself once the command returns.
     qCWarning(lcBridge) << "A host command did not end within" << m_closingWaitMs
                         << "ms; it is left to finish on its own.";
-    QObject::connect(m_hostThread, &QThread::finished, m_hostThread, &QObject::deleteLater);
+    QObject::connect(m_hostThread, &QThread::finished, m_hostThread, [thread = m_hostThread] {
+        acceptHandOff(thread);
+        thread->deleteLater();
+    });
 }
 
 QFuture<BridgeAnswer> CommandBridge::invoke(const QString& command, Json arguments) {
@@ -150,17 +158,17 @@ QFuture<BridgeAnswer> CommandBridge::invoke(const QString& command, Json argumen
     };
     if (HostCommandTable::runsInBackground(command)) {
         // The task keeps the table alive: it may outlast the bridge. It reaches no dialog or launcher.
-        QtConcurrent::run([commands = m_commands, command, arguments = std::move(arguments)] {
-            return commands->run(command, arguments);
-        }).then(QtFuture::Launch::Sync, deliver);
+        QThreadPool::globalInstance()->start(
+            handedOff([commands = m_commands, deliver, command, arguments = std::move(arguments)] {
+                deliver(commands->run(command, arguments));
+            }));
         return future;
     }
     // Queued calls to one receiver are delivered in the order they were posted: commands keep theirs.
     QMetaObject::invokeMethod(
         m_hostContext,
-        [commands = m_commands, dialogs = m_uiDialogs, deliver, command, arguments = std::move(arguments)] {
-            deliver(commands->run(command, arguments));
-        },
+        handedOff([commands = m_commands, dialogs = m_uiDialogs, deliver, command,
+                   arguments = std::move(arguments)] { deliver(commands->run(command, arguments)); }),
         Qt::QueuedConnection);
     return future;
 }

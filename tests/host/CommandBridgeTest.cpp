@@ -335,6 +335,22 @@ TEST(CommandBridge, ClosingWaitsForAStuckCommandOnlySoLong) {
     EXPECT_EQ(pending.resultCount(), 0);
 }
 
+TEST(CommandBridge, ABackgroundCommandAnswersOnTheUiThread) {
+    // The update check runs on a pool task of its own; without an endpoint it fails before any network
+    // traffic, which keeps this path under the thread sanitizer where Qt's network thread is left out.
+    ScriptedDialogProvider dialogs;
+    test::RecordingUrlLauncher urls;
+    CommandBridge bridge(dialogs, urls, UpdateConfig{});
+    QThread* answeredOn = nullptr;
+    const BridgeAnswer answer = test::await(
+        bridge.invoke(u"check_app_update"_qs).then(&bridge, [&answeredOn](const BridgeAnswer& result) {
+            answeredOn = QThread::currentThread();
+            return result;
+        }));
+    EXPECT_EQ(answer.errorText(), u"No update endpoint is configured."_qs);
+    EXPECT_EQ(answeredOn, bridge.thread());
+}
+
 TEST(HostClient, TypedAnswersResolveOnTheUiThread) {
     BridgeFixture host;
     HostClient client(host.bridge);

@@ -1,5 +1,6 @@
 #include "views/spectral/SpectralEngine.h"
 
+#include "host/ThreadHandOff.h"
 #include "views/spectral/AllocatorTuning.h"
 #include "views/spectral/SpectrogramComputation.h"
 
@@ -42,16 +43,15 @@ QFuture<Result> SpectralEngine::dispatch(Slot<Result>& slot, Request request, Co
     slot.worker->post([this, target, id, compute, request = std::move(request)]() mutable {
         try {
             Result result = compute(request);
-            QMetaObject::invokeMethod(
-                this,
-                [target, id, result = std::move(result)]() mutable {
-                    target->pending.resolve(id, std::move(result));
-                },
-                Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, handedOff([target, id, result = std::move(result)]() mutable {
+                                          target->pending.resolve(id, std::move(result));
+                                      }),
+                                      Qt::QueuedConnection);
         } catch (...) {
-            QMetaObject::invokeMethod(
-                this, [target, error = std::current_exception()] { target->pending.failAll(error); },
-                Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, handedOff([target, error = std::current_exception()] {
+                                          target->pending.failAll(error);
+                                      }),
+                                      Qt::QueuedConnection);
         }
     });
     return future;
@@ -64,15 +64,13 @@ QFuture<Result> SpectralEngine::dispatchPower(PendingJobs<Result>& pending, int 
     m_powerSlot.worker->post([this, target, id, job = std::move(job)]() mutable {
         try {
             Result result = job();
-            QMetaObject::invokeMethod(
-                this,
-                [target, id, result = std::move(result)]() mutable {
-                    target->resolve(id, std::move(result));
-                },
-                Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, handedOff([target, id, result = std::move(result)]() mutable {
+                                          target->resolve(id, std::move(result));
+                                      }),
+                                      Qt::QueuedConnection);
         } catch (...) {
             QMetaObject::invokeMethod(
-                this, [this, error = std::current_exception()] { failPowerJobs(error); },
+                this, handedOff([this, error = std::current_exception()] { failPowerJobs(error); }),
                 Qt::QueuedConnection);
         }
     });

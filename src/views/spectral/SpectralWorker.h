@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/ThreadHandOff.h"
+
 #include <QObject>
 #include <QThread>
 #include <utility>
@@ -19,7 +21,7 @@ public:
 
     /** Queues a callable (move-only captures allowed) to run on the worker thread. */
     template <typename Job> void post(Job&& job) {
-        QMetaObject::invokeMethod(m_receiver, std::forward<Job>(job), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_receiver, handedOff(std::forward<Job>(job)), Qt::QueuedConnection);
     }
 
 private:
