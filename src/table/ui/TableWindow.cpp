@@ -203,6 +203,11 @@ void TableWindow::showDirectoryPrompt() {
 
 void TableWindow::showPrompt() {
     delete m_prompt;
+    if (m_closing.prompt() != TableClosing::Prompt::None) {
+        // A prompt may come from the main window quitting: the user has to see it to answer it.
+        raise();
+        activateWindow();
+    }
     switch (m_closing.prompt()) {
     case TableClosing::Prompt::None:
         return;
