@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -92,6 +93,14 @@ TableImportDialog::TableImportDialog(QWidget* window, TableModel& model, const T
     show();
     raise();
     import->setFocus();
+}
+
+void TableImportDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        m_model.applyImport();
+        return;
+    }
+    OverlayDialog::keyPressEvent(event);
 }
 
 void TableImportDialog::optionsChanged() {

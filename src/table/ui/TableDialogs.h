@@ -40,6 +40,10 @@ class TableImportDialog : public OverlayDialog {
 public:
     TableImportDialog(QWidget* window, TableModel& model, const Translator& translator, bool dark);
 
+protected:
+    /** Enter imports with the options shown, as the dialog's main button. */
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void showPreview();
     void optionsChanged();

@@ -215,8 +215,9 @@ TEST(TableWindow, ImportDialogPreviewsEachChoiceThenAsksForADirectory) {
     EXPECT_EQ(preview->columnCount(), 2);
     EXPECT_EQ(preview->item(0, 1)->text(), u"Myotis"_qs);
 
+    // Enter imports, wherever the focus is in the dialog.
     ASSERT_NE(f.promptButton(u"Import"_qs), nullptr);
-    f.promptButton(u"Import"_qs)->click();
+    QTest::keyClick(separator, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(f.window->model().document().headers, (QStringList{u"file"_qs, u"species"_qs}));
     EXPECT_EQ(f.window->findChild<TableImportDialog*>(), nullptr);
