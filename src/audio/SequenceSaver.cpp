@@ -3,6 +3,7 @@
 #include "audio/FutureSupport.h"
 #include "audio/WavCodec.h"
 #include "host/DialogProvider.h"
+#include "host/ThreadHandOff.h"
 
 #include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
@@ -114,14 +115,14 @@ QFuture<bool> SequenceSaver::save(bool saveAs) {
 void SequenceSaver::start(const std::shared_ptr<Run>& run) {
     setProgress(0.0);
     m_progressDelay.start();
-    run->lastWrite = QtConcurrent::run(&m_writer, [files = &m_files, run]() -> WriteResult {
+    run->lastWrite = QtConcurrent::run(&m_writer, handedOff([files = &m_files, run]() -> WriteResult {
         Result<std::unique_ptr<SaveSink>> sink = files->openSaveSink(run->written.path);
         if (!sink.ok()) {
             return Failure{sink.error()};
         }
         run->sink = std::move(sink).value();
         return run->sink->write(std::span(run->header.constData(), std::size_t(run->header.size())));
-    });
+    }));
     readChunk(run, 0);
 }
 
@@ -155,17 +156,18 @@ void SequenceSaver::writeChunk(const std::shared_ptr<Run>& run, RangeResult chun
                 return;
             }
             setProgress(double(end - chunk.sampleCount) / double(run->written.sampleCount));
-            run->lastWrite = QtConcurrent::run(&m_writer, [run, chunk = std::move(chunk)]() -> WriteResult {
-                const auto frames = std::size_t(chunk.sampleCount);
-                const auto width = std::size_t(run->written.channelCount);
-                std::vector<std::span<const float>> channels(width);
-                for (std::size_t k = 0; k < width && k < chunk.channels.size(); ++k) {
-                    channels[k] = chunk.channels[k].span();
-                }
-                run->encoded.resize(frames * width * 2);
-                encodePcm16Frames(channels, frames, run->encoded.data());
-                return run->sink->write(run->encoded);
-            });
+            run->lastWrite =
+                QtConcurrent::run(&m_writer, handedOff([run, chunk = std::move(chunk)]() -> WriteResult {
+                    const auto frames = std::size_t(chunk.sampleCount);
+                    const auto width = std::size_t(run->written.channelCount);
+                    std::vector<std::span<const float>> channels(width);
+                    for (std::size_t k = 0; k < width && k < chunk.channels.size(); ++k) {
+                        channels[k] = chunk.channels[k].span();
+                    }
+                    run->encoded.resize(frames * width * 2);
+                    encodePcm16Frames(channels, frames, run->encoded.data());
+                    return run->sink->write(run->encoded);
+                }));
             readChunk(run, end);
         },
         [this, run](std::exception_ptr error) { fail(run, failureText(error)); });
@@ -181,11 +183,11 @@ void SequenceSaver::commit(const std::shared_ptr<Run>& run) {
             }
             setProgress(1.0);
             QFuture<Result<ReplacedContent>> committed =
-                QtConcurrent::run(&m_writer, [run]() -> Result<ReplacedContent> {
+                QtConcurrent::run(&m_writer, handedOff([run]() -> Result<ReplacedContent> {
                     Result<ReplacedContent> result = run->sink->commit(run->readPaths);
                     run->sink.reset();
                     return result;
-                });
+                }));
             whenSettled(
                 committed, this,
                 [this, run](const Result<ReplacedContent>& replaced) {
@@ -229,7 +231,7 @@ void SequenceSaver::fail(const std::shared_ptr<Run>& run, const QString& reason)
     }
     qCWarning(lcSaving) << "Unable to save the WAV file." << reason;
     // Dropped by the writer, after any piece it is still writing: the target keeps its content.
-    m_writer.start([run] { run->sink.reset(); });
+    m_writer.start(handedOff([run] { run->sink.reset(); }));
     emit errorShown(QStringLiteral("error.saveWav"));
     finish(run, nullptr);
 }

@@ -32,7 +32,7 @@ public:
         if (!m_bridge || m_closing) {
             return false;
         }
-        QMetaObject::invokeMethod(m_bridge, handedOff(std::move(call)), Qt::QueuedConnection);
+        postHandedOff(m_bridge, std::move(call));
         return true;
     }
 
@@ -40,7 +40,7 @@ public:
     template <typename Call> void postAnswer(Call call) {
         const std::lock_guard lock(m_mutex);
         if (m_bridge) {
-            QMetaObject::invokeMethod(m_bridge, handedOff(std::move(call)), Qt::QueuedConnection);
+            postHandedOff(m_bridge, std::move(call));
         }
     }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QMetaObject>
 #include <QThread>
 #include <functional>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 
@@ -88,6 +90,26 @@ private:
 /** Wraps `call` for a hand-over to another thread; see HandedOff. */
 template <typename Call> HandedOff<std::decay_t<Call>> handedOff(Call&& call) {
     return HandedOff<std::decay_t<Call>>(std::forward<Call>(call));
+}
+
+#ifdef KOLIBRA_THREAD_SANITIZER
+/** The one lock every post of ours to another thread takes under ThreadSanitizer; see postHandedOff. */
+inline std::mutex& postingLock() {
+    static std::mutex lock;
+    return lock;
+}
+#endif
+
+/**
+ * Runs `call` on `receiver`'s thread through its event queue, handed over as above. Under
+ * ThreadSanitizer the posts also take a lock of ours: Qt grows the receiver's queue under a lock of its
+ * own that the sanitizer cannot see, and two threads posting to one receiver would read as a race.
+ */
+template <typename Call> void postHandedOff(QObject* receiver, Call&& call) {
+#ifdef KOLIBRA_THREAD_SANITIZER
+    const std::lock_guard lock(postingLock());
+#endif
+    QMetaObject::invokeMethod(receiver, handedOff(std::forward<Call>(call)), Qt::QueuedConnection);
 }
 
 } // namespace kolibra

@@ -43,15 +43,12 @@ QFuture<Result> SpectralEngine::dispatch(Slot<Result>& slot, Request request, Co
     slot.worker->post([this, target, id, compute, request = std::move(request)]() mutable {
         try {
             Result result = compute(request);
-            QMetaObject::invokeMethod(this, handedOff([target, id, result = std::move(result)]() mutable {
-                                          target->pending.resolve(id, std::move(result));
-                                      }),
-                                      Qt::QueuedConnection);
+            postHandedOff(this, [target, id, result = std::move(result)]() mutable {
+                target->pending.resolve(id, std::move(result));
+            });
         } catch (...) {
-            QMetaObject::invokeMethod(this, handedOff([target, error = std::current_exception()] {
-                                          target->pending.failAll(error);
-                                      }),
-                                      Qt::QueuedConnection);
+            postHandedOff(this,
+                          [target, error = std::current_exception()] { target->pending.failAll(error); });
         }
     });
     return future;
@@ -64,14 +61,11 @@ QFuture<Result> SpectralEngine::dispatchPower(PendingJobs<Result>& pending, int 
     m_powerSlot.worker->post([this, target, id, job = std::move(job)]() mutable {
         try {
             Result result = job();
-            QMetaObject::invokeMethod(this, handedOff([target, id, result = std::move(result)]() mutable {
-                                          target->resolve(id, std::move(result));
-                                      }),
-                                      Qt::QueuedConnection);
+            postHandedOff(this, [target, id, result = std::move(result)]() mutable {
+                target->resolve(id, std::move(result));
+            });
         } catch (...) {
-            QMetaObject::invokeMethod(
-                this, handedOff([this, error = std::current_exception()] { failPowerJobs(error); }),
-                Qt::QueuedConnection);
+            postHandedOff(this, [this, error = std::current_exception()] { failPowerJobs(error); });
         }
     });
     return future;
