@@ -17,31 +17,18 @@ namespace kolibra {
 
 TablePrompt::TablePrompt(QWidget* window, const QString& title, const QString& message,
                          std::vector<Button> buttons, bool dark)
-    : OverlayDialog(window, 440) {
-    setTitles(QString(), title, QString());
-    auto* text = new QLabel(message);
-    text->setWordWrap(true);
-    body()->addWidget(text);
-    footer()->addStretch();
+    : PromptOverlay(window) {
+    QList<PromptOverlay::Button> shown;
+    std::vector<std::function<void()>> answers;
     for (Button& button : buttons) {
-        auto* push = new QPushButton(button.text);
-        if (button.style == Style::Primary) {
-            push->setObjectName(QStringLiteral("primaryButton"));
-        } else if (button.style == Style::Danger) {
-            push->setObjectName(QStringLiteral("dangerButton"));
-            push->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #b93a41;"
-                                               " border-color: #b93a41; }"));
-        }
-        connect(push, &QPushButton::clicked, this, std::move(button.answer));
-        footer()->addWidget(push);
+        shown.append({button.text, button.style});
+        answers.push_back(std::move(button.answer));
     }
-    // Only the buttons answer: the backdrop does nothing here, and there is no "×".
-    if (auto* close = findChild<QPushButton*>(QStringLiteral("closeIcon"))) {
-        close->hide();
-    }
-    setDarkTheme(dark);
-    show();
-    raise();
+    setContent(title, message, shown);
+    connect(this, &PromptOverlay::buttonClicked, this,
+            [answers = std::move(answers)](int index) { answers.at(std::size_t(index))(); });
+    applyTheme(dark);
+    open();
 }
 
 TableImportDialog::TableImportDialog(QWidget* window, TableModel& model, const Translator& translator,

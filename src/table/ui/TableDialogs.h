@@ -2,6 +2,7 @@
 
 #include "shell/Translator.h"
 #include "shell/ui/OverlayDialog.h"
+#include "shell/ui/PromptOverlay.h"
 
 #include <functional>
 #include <vector>
@@ -14,12 +15,15 @@ namespace kolibra {
 
 class TableModel;
 
-/** A question over the table window with its buttons; each button runs its answer. */
-class TablePrompt : public OverlayDialog {
+/**
+ * A question over the table window, shown at once: the program's prompt with an answer per button. Only
+ * the buttons answer (a press beside the panel does nothing), and no key reaches the window behind it.
+ */
+class TablePrompt : public PromptOverlay {
     Q_OBJECT
 
 public:
-    enum class Style { Plain, Primary, Danger };
+    using Style = PromptOverlay::ButtonStyle;
     struct Button {
         QString text;
         Style style = Style::Plain;

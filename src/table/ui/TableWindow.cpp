@@ -189,7 +189,7 @@ void TableWindow::showImportDialog() {
 }
 
 void TableWindow::showDirectoryPrompt() {
-    delete m_prompt;
+    dropPrompt();
     m_prompt =
         new TablePrompt(this, m_translator.t(u"table.prompt.directory.title"),
                         m_translator.t(u"table.prompt.directory.message"),
@@ -201,8 +201,16 @@ void TableWindow::showDirectoryPrompt() {
                         m_dark);
 }
 
+void TableWindow::dropPrompt() {
+    // The prompt may be answering the click that replaces it: it goes once that click is done.
+    if (m_prompt) {
+        m_prompt->hide();
+        m_prompt->deleteLater();
+    }
+}
+
 void TableWindow::showPrompt() {
-    delete m_prompt;
+    dropPrompt();
     if (m_closing.prompt() != TableClosing::Prompt::None) {
         // A prompt may come from the main window quitting: the user has to see it to answer it.
         raise();

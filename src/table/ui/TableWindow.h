@@ -56,6 +56,7 @@ private:
     void applyTheme(const QString& theme);
     void refresh();
     void showPrompt();
+    void dropPrompt();
     void showImportDialog();
     void showDirectoryPrompt();
     bool windowShortcut(const QKeyEvent* event);
@@ -72,7 +73,7 @@ private:
     TableToolbar* m_toolbar;
     SheetView* m_sheet;
     QLabel* m_scanNotice;
-    QPointer<OverlayDialog> m_prompt;
+    QPointer<QWidget> m_prompt;
     QPointer<OverlayDialog> m_importDialog;
     QString m_theme;
     bool m_dark = false;

@@ -310,10 +310,14 @@ TEST(TableWindow, OpenButtonsSendTheRecordingWithoutSelecting) {
 TEST(TableWindow, TheCloseButtonAsksAndNewTableWaitsForTheAnswer) {
     WindowFixture f;
     QPointer<TableWindow> window = f.window;
+    f.window->model().pushUndo();
     f.window->model().setCellText(0, 0, u"changed"_qs);
     // Ctrl+N with unsaved changes, then Cancel: nothing new.
     QTest::keyClick(&f.sheet(), Qt::Key_N, Qt::ControlModifier);
     ASSERT_NE(f.promptButton(u"Cancel"_qs), nullptr);
+    // While the question is open no key reaches the table behind it: Ctrl+Z undoes nothing.
+    QTest::keyClick(&f.sheet(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.cell(0, 0), u"changed"_qs);
     f.promptButton(u"Cancel"_qs)->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(f.cell(0, 0), u"changed"_qs);
