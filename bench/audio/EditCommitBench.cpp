@@ -12,7 +12,7 @@
 #include "host/HostClient.h"
 #include "host/ScriptedDialogProvider.h"
 #include "host/UrlLauncher.h"
-#include "support/BenchFiles.h"
+#include "support/BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -62,11 +62,6 @@ void writeRecording(const QString& path, qint64 frames) {
             sample = qint16(noise(random));
         }
     });
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 /** What the main window holds for one open sequence and its edits. */
@@ -168,7 +163,7 @@ Figures measure(const QString& path, bool viewOnTheEdit) {
         commits.push_back(session.deleteSecond(middle));
         undos.push_back(session.undo());
     }
-    return {median(commits), median(undos)};
+    return {bench::median(commits), bench::median(undos)};
 }
 
 } // namespace

@@ -15,7 +15,7 @@
 #include "host/HostClient.h"
 #include "host/ScriptedDialogProvider.h"
 #include "host/UrlLauncher.h"
-#include "support/BenchFiles.h"
+#include "support/BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

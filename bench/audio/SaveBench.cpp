@@ -9,7 +9,7 @@
 #include "host/HostClient.h"
 #include "host/HostRecords.h"
 #include "host/ScriptedDialogProvider.h"
-#include "support/BenchFiles.h"
+#include "support/BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

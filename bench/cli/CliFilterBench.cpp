@@ -3,6 +3,7 @@
 // 16-bit PCM and write it back. Prints the median wall and CPU times and their ratio. Goal: Kolibra at
 // least twice as fast.
 #include "audio/WavCodec.h"
+#include "support/BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -54,11 +55,6 @@ double childCpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 Timing measure(const QString& program, const QStringList& arguments) {
     std::vector<double> walls;
     std::vector<double> cpus;
@@ -78,7 +74,7 @@ Timing measure(const QString& program, const QStringList& arguments) {
         walls.push_back(double(timer.nsecsElapsed()) / 1e9);
         cpus.push_back(childCpuSeconds() - cpuBefore);
     }
-    return {median(walls), median(cpus)};
+    return {kolibra::bench::median(walls), kolibra::bench::median(cpus)};
 }
 
 } // namespace

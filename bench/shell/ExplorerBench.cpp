@@ -5,7 +5,7 @@
 #include "host/DirectoryListing.h"
 #include "host/HostRecords.h"
 #include "shell/ExplorerTree.h"
-#include "support/BenchFiles.h"
+#include "support/BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,7 +20,6 @@
 namespace {
 
 using namespace kolibra;
-using Clock = std::chrono::steady_clock;
 
 // 100 folders of recordings, named as a detector writes them.
 QString makeFolder(const QTemporaryDir& root, int files) {
@@ -36,17 +35,6 @@ QString makeFolder(const QTemporaryDir& root, int files) {
     return top;
 }
 
-double medianSeconds(int runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 struct Measure {
     double show = 0;
     double search = 0;
@@ -56,7 +44,7 @@ struct Measure {
 Measure measure(const QString& folder) {
     Measure m;
     std::shared_ptr<const ExplorerTree> tree;
-    m.show = medianSeconds(3, [&] {
+    m.show = bench::medianSeconds(3, [&] {
         const FileEntry answer = fileEntryFromJson(toJson(directoryTree(folder)));
         tree = ExplorerTree::build(answer);
         std::vector<char> expanded(tree->nodes().size(), 1);
@@ -64,7 +52,7 @@ Measure measure(const QString& folder) {
     });
     // One keystroke: the query grows from "pipi_01" to "pipi_012".
     const QString query = explorerQuery(QStringLiteral("PIPI_012"));
-    m.search = medianSeconds(21, [&] { tree->searchLines(query); });
+    m.search = bench::medianSeconds(21, [&] { tree->searchLines(query); });
     return m;
 }
 

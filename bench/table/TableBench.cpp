@@ -9,6 +9,7 @@
 // - the peak resident memory of this process (the generated text and the reference keys included).
 
 #include "host/FileCommands.h"
+#include "host/RegularFile.h"
 #include "table/TableCollation.h"
 #include "table/TableModel.h"
 
@@ -111,7 +112,7 @@ std::unique_ptr<TableModel> importTable() {
 
 void readBytes(benchmark::State& state) {
     for (auto _ : state) {
-        const Result<QByteArray> bytes = readWholeFile(tablePath);
+        const Result<QByteArray> bytes = readRegularFile(tablePath, csvFileReadLimit, QString());
         benchmark::DoNotOptimize(bytes.value().constData());
     }
 }

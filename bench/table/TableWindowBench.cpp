@@ -12,6 +12,7 @@
 #include "host/WavFileFinder.h"
 #include "shell/EventBus.h"
 #include "shell/KvStore.h"
+#include "support/BenchSupport.h"
 #include "table/TableCollation.h"
 #include "table/TableFileAccess.h"
 #include "table/TableItemModel.h"
@@ -33,7 +34,6 @@
 namespace {
 
 using namespace kolibra;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kRows = 100'000;
 constexpr int kWavFiles = 20'000;
@@ -56,17 +56,6 @@ struct NoFiles : TableFileAccess {
         return {};
     }
 };
-
-double medianMs(int runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 TableRows generatedRows() {
     const QStringList species{u"Sérotine commune"_qs,     u"Pipistrelle de Kuhl"_qs,
@@ -120,36 +109,37 @@ void redisplay(TableWindow& window) {
     for (qsizetype row = 0; row < rows.size(); ++row) {
         collation.appendSortKey(cellText(rows[row], 1), keys[std::size_t(row)]);
     }
-    const double reference = medianMs(7, [&] {
-        std::vector<int> order(std::size_t(rows.size()));
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return keys[std::size_t(a)] < keys[std::size_t(b)]; });
-        frame();
-    });
+    const double reference = 1000 * bench::medianSeconds(7, [&] {
+                                 std::vector<int> order(std::size_t(rows.size()));
+                                 std::iota(order.begin(), order.end(), 0);
+                                 std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                                     return keys[std::size_t(a)] < keys[std::size_t(b)];
+                                 });
+                                 frame();
+                             });
 
     model.sortColumn(1, SortDirection::Asc);
     frame(); // the first sort after the import computes the keys
     bool descending = true;
-    const double sort = medianMs(7, [&] {
-        model.sortColumn(1, descending ? SortDirection::Desc : SortDirection::Asc);
-        descending = !descending;
-        frame();
-    });
+    const double sort = 1000 * bench::medianSeconds(7, [&] {
+                            model.sortColumn(1, descending ? SortDirection::Desc : SortDirection::Asc);
+                            descending = !descending;
+                            frame();
+                        });
     // The same change without drawing: what the model's own sort costs.
-    const double sortAlone = medianMs(7, [&] {
-        model.sortColumn(1, descending ? SortDirection::Desc : SortDirection::Asc);
-        descending = !descending;
-        model.displayedRowOrder();
-    });
-    const double frameAlone = medianMs(7, frame);
+    const double sortAlone = 1000 * bench::medianSeconds(7, [&] {
+                                 model.sortColumn(1, descending ? SortDirection::Desc : SortDirection::Asc);
+                                 descending = !descending;
+                                 model.displayedRowOrder();
+                             });
+    const double frameAlone = 1000 * bench::medianSeconds(7, frame);
     const QString value = model.columnValues(3).front();
     bool allowed = false;
-    const double filter = medianMs(7, [&] {
-        model.setColumnFilter(3, value, allowed);
-        allowed = !allowed;
-        frame();
-    });
+    const double filter = 1000 * bench::medianSeconds(7, [&] {
+                              model.setColumnFilter(3, value, allowed);
+                              allowed = !allowed;
+                              frame();
+                          });
     std::printf("redisplay: one sort of precomputed keys + one frame %.2f ms\n", reference);
     std::printf("  sort change + frame %.2f ms (ratio %.2f), filter change + frame %.2f ms (ratio %.2f)\n",
                 sort, sort / reference, filter, filter / reference);
@@ -176,12 +166,14 @@ void scanning() {
         names.append(i % 5 == 0 ? QStringLiteral("R20260612_%1.wav").arg(i / 5)
                                 : QStringLiteral("C:\\survey\\R20260613_%1.wav").arg(i));
     }
-    const double listing = medianMs(5, [&] { directoryTree(folder.path()); });
+    const double listing = 1000 * bench::medianSeconds(5, [&] { directoryTree(folder.path()); });
     qsizetype found = 0;
-    const double scan =
-        medianMs(5, [&] { found = scanWavMatchesInDirectory(folder.path(), names).value().size(); });
+    const double scan = 1000 * bench::medianSeconds(5, [&] {
+                            found = scanWavMatchesInDirectory(folder.path(), names).value().size();
+                        });
     QTemporaryDir empty;
-    const double namesOnly = medianMs(5, [&] { scanWavMatchesInDirectory(empty.path(), names); });
+    const double namesOnly =
+        1000 * bench::medianSeconds(5, [&] { scanWavMatchesInDirectory(empty.path(), names); });
     std::printf("scan: reading the %d names alone (an empty folder) %.1f ms\n", kRows, namesOnly);
     std::printf("scan: %d names against %d WAV files, %lld found: %.1f ms, listing the folder %.1f ms"
                 " (ratio %.2f, goal <= 3)\n",

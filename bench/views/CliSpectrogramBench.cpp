@@ -2,6 +2,7 @@
 // 2000 x 512 pixels, N = 512, overlap 0: both compute about the same number of FFTs over the whole
 // file. Prints the wall times and their ratio. Goal: Kolibra at least three times faster.
 #include "audio/WavCodec.h"
+#include "support/BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,11 +57,6 @@ double childCpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Wall and CPU time of a command over a few runs; negative when it fails.
 Timing measure(const QString& program, const QStringList& arguments) {
     std::vector<double> walls;
@@ -81,7 +77,7 @@ Timing measure(const QString& program, const QStringList& arguments) {
         walls.push_back(double(timer.nsecsElapsed()) / 1e9);
         cpus.push_back(childCpuSeconds() - cpuBefore);
     }
-    return {median(walls), median(cpus)};
+    return {kolibra::bench::median(walls), kolibra::bench::median(cpus)};
 }
 
 } // namespace

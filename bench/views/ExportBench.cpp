@@ -1,6 +1,7 @@
 // Exporting a 6000 x 2800 PNG of an oscillogram and a spectrogram redrawn from cached tiles, against
 // encoding the same number of pixels as a PNG from a plain image, in the same run. Goal: the export
 // costs at most twice the plain encoding.
+#include "support/BenchSupport.h"
 #include "views/export/ExportComposer.h"
 #include "views/export/ExportEncoding.h"
 #include "views/export/ExportPanels.h"
@@ -17,23 +18,11 @@
 namespace {
 
 using namespace kolibra;
-using Clock = std::chrono::steady_clock;
 
 constexpr double kSampleRate = 384'000;
 constexpr int kFftSize = 512;
 constexpr double kViewDuration = 4;
 const QSize kOutput(6000, 2800);
-
-double medianSeconds(int runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // Two-second tiles of random levels (fixed seed) and a noisy tone as the audio window.
 std::vector<ExportPanel> panels(GraphChromeView& view, AppliedSettings& settings) {
@@ -81,13 +70,14 @@ int main(int argc, char** argv) {
     const ExportFrame frame = exportFrame(settings, view);
 
     QImage composed;
-    const double exportTime = medianSeconds(3, [&] {
+    const double exportTime = bench::medianSeconds(3, [&] {
         composed = composeCanvasExport(shown, frame, kOutput, true);
         encodeCanvasExport(composed, QStringLiteral("png"));
     });
     // The same pixels, already composed: only the encoding is left.
     const QImage plain = composed.copy();
-    const double plainTime = medianSeconds(3, [&] { encodeCanvasExport(plain, QStringLiteral("png")); });
+    const double plainTime =
+        bench::medianSeconds(3, [&] { encodeCanvasExport(plain, QStringLiteral("png")); });
     std::printf("export of a %d x %d PNG from cached tiles: %.3f s\n", kOutput.width(), kOutput.height(),
                 exportTime);
     std::printf("the same pixels written as a PNG from a plain image: %.3f s\n", plainTime);

@@ -1,4 +1,4 @@
-#include "support/BenchFiles.h"
+#include "support/BenchSupport.h"
 #include "views/power/PowerSpectrumRun.h"
 #include "views/spectral/SpectralEngine.h"
 #include "views/spectral/SpectrogramComputation.h"

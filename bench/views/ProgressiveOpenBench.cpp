@@ -12,7 +12,7 @@
 #include "host/HostRecords.h"
 #include "host/ScriptedDialogProvider.h"
 #include "host/UrlLauncher.h"
-#include "support/BenchFiles.h"
+#include "support/BenchSupport.h"
 #include "views/spectral/SpectralEngine.h"
 #include "views/tiles/ProgressiveSpectrogram.h"
 
@@ -179,11 +179,6 @@ QString g_shortPath;
 QString g_longPath;
 std::map<std::string, Figures> g_figures;
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void BM_OpenAndShow(benchmark::State& state, bool longFile, double position, const char* name) {
     std::vector<double> first;
     std::vector<double> whole;
@@ -195,7 +190,7 @@ void BM_OpenAndShow(benchmark::State& state, bool longFile, double position, con
         whole.push_back(f.wholeMs);
     }
     // Medians: a run that the scheduler happened to delay says nothing about the file's length.
-    g_figures[name] = {median(first), median(whole)};
+    g_figures[name] = {bench::median(first), bench::median(whole)};
     state.counters["first_tile_ms"] = g_figures[name].firstMs;
     state.counters["whole_view_ms"] = g_figures[name].wholeMs;
 }

@@ -65,13 +65,13 @@ void PromptOverlay::setContent(const QString& title, const QString& message, con
     qDeleteAll(m_buttons);
     m_buttons.clear();
     m_styles.clear();
-    for (const Button& spec : buttons) {
-        auto* button = new QPushButton(spec.text, m_buttonRow);
+    for (const Button& shown : buttons) {
+        auto* button = new QPushButton(shown.text, m_buttonRow);
         const int index = int(m_buttons.size());
         connect(button, &QPushButton::clicked, this, [this, index] { emit buttonClicked(index); });
         m_buttonRow->layout()->addWidget(button);
         m_buttons.append(button);
-        m_styles.append(spec.style);
+        m_styles.append(shown.style);
     }
     applyTheme(m_dark);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
-// What the benchmarks share: long recordings written to disk without holding them in memory, and the
-// process's peak memory.
+// What the benchmarks share: long recordings written to disk without holding them in memory, the
+// process's peak memory, and medians of repeated timings.
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <QtEndian>
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <span>
@@ -60,6 +62,23 @@ inline qint64 peakResidentKiB() {
         }
     }
     return -1;
+}
+
+/** The middle value (the upper one of an even count); `values` must not be empty. */
+inline double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+/** The median wall time of `runs` calls of `work`, in seconds. */
+inline double medianSeconds(int runs, const std::function<void()>& work) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return median(std::move(times));
 }
 
 } // namespace kolibra::bench
