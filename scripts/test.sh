@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Builds Kolibra with sanitizers and runs every test, then a short fuzzing smoke run.
+# Builds Kolibra with sanitizers and runs every test, the tests of threaded code again under
+# ThreadSanitizer, then a short fuzzing smoke run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
 cmake --preset dev >/dev/null
 cmake --build --preset dev
 ctest --preset dev
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan
+ctest --preset tsan
 if [ -x scripts/fuzz-smoke.sh ]; then
     bash scripts/fuzz-smoke.sh
 fi

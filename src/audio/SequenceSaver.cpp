@@ -38,6 +38,10 @@ struct SequenceSaver::Run {
     QFuture<WriteResult> lastWrite;
 };
 
+// The writer's jobs use the run without owning it: the UI thread holds it until the writer is done with
+// it (each job is awaited here), so the run and its promise, which the UI thread's futures read, are
+// always released there.
+
 SequenceSaver::SequenceSaver(AudioDocument& document, AudioFileAccess& files, QObject* parent)
     : QObject(parent), m_document(document), m_files(files) {
     m_writer.setMaxThreadCount(1);
@@ -115,14 +119,15 @@ QFuture<bool> SequenceSaver::save(bool saveAs) {
 void SequenceSaver::start(const std::shared_ptr<Run>& run) {
     setProgress(0.0);
     m_progressDelay.start();
-    run->lastWrite = QtConcurrent::run(&m_writer, handedOff([files = &m_files, run]() -> WriteResult {
-        Result<std::unique_ptr<SaveSink>> sink = files->openSaveSink(run->written.path);
-        if (!sink.ok()) {
-            return Failure{sink.error()};
-        }
-        run->sink = std::move(sink).value();
-        return run->sink->write(std::span(run->header.constData(), std::size_t(run->header.size())));
-    }));
+    run->lastWrite =
+        QtConcurrent::run(&m_writer, handedOff([files = &m_files, run = run.get()]() -> WriteResult {
+            Result<std::unique_ptr<SaveSink>> sink = files->openSaveSink(run->written.path);
+            if (!sink.ok()) {
+                return Failure{sink.error()};
+            }
+            run->sink = std::move(sink).value();
+            return run->sink->write(std::span(run->header.constData(), std::size_t(run->header.size())));
+        }));
     readChunk(run, 0);
 }
 
@@ -156,8 +161,8 @@ void SequenceSaver::writeChunk(const std::shared_ptr<Run>& run, RangeResult chun
                 return;
             }
             setProgress(double(end - chunk.sampleCount) / double(run->written.sampleCount));
-            run->lastWrite =
-                QtConcurrent::run(&m_writer, handedOff([run, chunk = std::move(chunk)]() -> WriteResult {
+            run->lastWrite = QtConcurrent::run(
+                &m_writer, handedOff([run = run.get(), chunk = std::move(chunk)]() -> WriteResult {
                     const auto frames = std::size_t(chunk.sampleCount);
                     const auto width = std::size_t(run->written.channelCount);
                     std::vector<std::span<const float>> channels(width);
@@ -183,7 +188,7 @@ void SequenceSaver::commit(const std::shared_ptr<Run>& run) {
             }
             setProgress(1.0);
             QFuture<Result<ReplacedContent>> committed =
-                QtConcurrent::run(&m_writer, handedOff([run]() -> Result<ReplacedContent> {
+                QtConcurrent::run(&m_writer, handedOff([run = run.get()]() -> Result<ReplacedContent> {
                     Result<ReplacedContent> result = run->sink->commit(run->readPaths);
                     run->sink.reset();
                     return result;
@@ -230,8 +235,13 @@ void SequenceSaver::fail(const std::shared_ptr<Run>& run, const QString& reason)
         return;
     }
     qCWarning(lcSaving) << "Unable to save the WAV file." << reason;
-    // Dropped by the writer, after any piece it is still writing: the target keeps its content.
-    m_writer.start(handedOff([run] { run->sink.reset(); }));
+    // Dropped by the writer once it is done with the piece it may still be writing: the target keeps its
+    // content. The job owns only the sink, so the run is still released on this thread.
+    const auto dropSink = [this, run](auto&&...) {
+        std::shared_ptr<SaveSink> sink = std::move(run->sink);
+        m_writer.start(handedOff([sink = std::move(sink)]() mutable { sink.reset(); }));
+    };
+    whenSettled(run->lastWrite, this, dropSink, dropSink);
     emit errorShown(QStringLiteral("error.saveWav"));
     finish(run, nullptr);
 }
