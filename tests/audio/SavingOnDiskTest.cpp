@@ -1,8 +1,8 @@
 // Saves through the real host: the atomic writer, the kept content of replaced files and the
 // sample-range command, on files in a scratch folder.
 #include "FakeAudioFiles.h"
+#include "SelectionOnlyTarget.h"
 #include "audio/AudioEditor.h"
-#include "audio/EditTarget.h"
 #include "audio/HostAudioFiles.h"
 #include "audio/SequenceSaver.h"
 #include "audio/WavCodec.h"
@@ -83,21 +83,6 @@ public:
 private:
     rlimit m_previous{};
     void (*m_signal)(int) = nullptr;
-};
-
-/** The view as the editor sees it: a selection in seconds and nothing else. */
-class SelectionOnly : public EditTarget {
-public:
-    EditMarks marks;
-    EditMarks editMarks() const override { return marks; }
-    void selectRange(const EditSelection& selection) override { marks.selection = selection; }
-    void clearSelection() override { marks.selection.reset(); }
-    void fitDuration(double, double) override {}
-    void clearTileCache() override {}
-    void rewindPlayback() override {}
-    void installAudioPlayback(const SampleChannels&, double) override {}
-    void closeMenus() override {}
-    void showError(const QString&) override {}
 };
 
 class SavingOnDisk : public ::testing::Test {
@@ -196,7 +181,7 @@ TEST_F(SavingOnDisk, TheEditorsDeleteAndUndoStayTrueToTheSamplesAcrossSavesOverT
     const QString path = test::scratchDir("editor-round-trip") + "/night.wav";
     writeAll(path, test::pcm16Wav(1, 200000, pattern(0, recordingLength)));
     open(path, 200000, recordingLength);
-    SelectionOnly view;
+    SelectionOnlyTarget view;
     AudioEditor editor(document, view);
     const auto editsDone = [&] {
         return document.state().timeline->length == recordingLength - firstSeconds;

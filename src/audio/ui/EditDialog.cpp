@@ -1,6 +1,7 @@
 #include "audio/ui/EditDialog.h"
 
 #include "audio/ui/EditNumberField.h"
+#include "shell/ui/Theme.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -175,7 +176,7 @@ QWidget* EditDialog::filterFields(const Translator& translator, double sampleRat
 
 void EditDialog::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(16, 28, 40, 110));
+    painter.fillRect(rect(), overlayBackdropColor());
 }
 
 void EditDialog::mousePressEvent(QMouseEvent* event) {

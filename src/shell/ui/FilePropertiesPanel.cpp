@@ -1,5 +1,7 @@
 #include "shell/ui/FilePropertiesPanel.h"
 
+#include "shell/ui/Theme.h"
+
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
@@ -210,7 +212,7 @@ FilePropertiesPanel::FilePropertiesPanel(const FilePropertiesInput& input, const
 
 void FilePropertiesPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(16, 28, 40, 110));
+    painter.fillRect(rect(), overlayBackdropColor());
 }
 
 void FilePropertiesPanel::mousePressEvent(QMouseEvent* event) {

@@ -1,5 +1,7 @@
 #include "shell/ui/OverlayDialog.h"
 
+#include "shell/ui/Theme.h"
+
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -158,7 +160,7 @@ void OverlayDialog::showEvent(QShowEvent* event) {
 
 void OverlayDialog::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(16, 28, 40, 110));
+    painter.fillRect(rect(), overlayBackdropColor());
 }
 
 void OverlayDialog::mousePressEvent(QMouseEvent* event) {

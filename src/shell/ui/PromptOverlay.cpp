@@ -1,5 +1,7 @@
 #include "shell/ui/PromptOverlay.h"
 
+#include "shell/ui/Theme.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -122,7 +124,7 @@ QPushButton* PromptOverlay::button(int index) const {
 
 void PromptOverlay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(16, 28, 40, 110));
+    painter.fillRect(rect(), overlayBackdropColor());
 }
 
 void PromptOverlay::mousePressEvent(QMouseEvent* event) {

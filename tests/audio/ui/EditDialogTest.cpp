@@ -1,5 +1,6 @@
 #include "audio/ui/EditDialog.h"
 
+#include "audio/SelectionOnlyTarget.h"
 #include "audio/ui/EditNumberField.h"
 
 #include <QComboBox>
@@ -15,24 +16,9 @@
 namespace kolibra {
 namespace {
 
-/** A view with a selection that tests switch on and off; everything else is ignored. */
-class SelectionOnly : public EditTarget {
-public:
-    EditMarks marks;
-    EditMarks editMarks() const override { return marks; }
-    void selectRange(const EditSelection& selection) override { marks.selection = selection; }
-    void clearSelection() override { marks = {}; }
-    void fitDuration(double, double) override {}
-    void clearTileCache() override {}
-    void rewindPlayback() override {}
-    void installAudioPlayback(const SampleChannels&, double) override {}
-    void closeMenus() override {}
-    void showError(const QString&) override {}
-};
-
 struct Fixture {
     AudioDocument document{[](const QString&, qint64, qint64) { return QFuture<RangeResult>(); }};
-    SelectionOnly view;
+    SelectionOnlyTarget view;
     AudioEditor editor{document, view};
     QWidget window;
 
