@@ -20,6 +20,8 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <QTimer>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -52,10 +54,10 @@ void writeScreenshot(kolibra::MainWindow& window, const QString& path) {
                                  : kolibra::Result<std::monostate>(kolibra::Failure{writer.errorString()});
     if (!written.ok()) {
         qCritical("Unable to write the screenshot: %s", qPrintable(written.error()));
-        QCoreApplication::exit(1);
-        return;
     }
-    QCoreApplication::quit();
+    // exit(), not quit(): quit() asks the windows to close, and the main window would answer with the
+    // quit confirmation, which nobody is there to answer. Picture mode made no edits to ask about.
+    QCoreApplication::exit(written.ok() ? 0 : 1);
 }
 
 } // namespace
@@ -93,8 +95,12 @@ int main(int argc, char** argv) {
         window.openFile(arguments.file);
     }
     if (!arguments.screenshot.isEmpty()) {
-        // Once the busy indicator has gone, give the panels a moment to paint their last tiles.
-        auto shoot = [&window, path = arguments.screenshot] {
+        // Once the busy indicator has gone, give the panels a moment to paint their last tiles. Only the
+        // first picture counts: the busy indicator may come and go more than once meanwhile.
+        auto shoot = [&window, path = arguments.screenshot, taken = std::make_shared<bool>(false)] {
+            if (std::exchange(*taken, true)) {
+                return;
+            }
             QTimer::singleShot(400, &window, [&window, path] { writeScreenshot(window, path); });
         };
         // Never wait for ever: a file that cannot be read still gives a picture of the window.

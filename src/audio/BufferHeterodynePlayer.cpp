@@ -40,6 +40,11 @@ void BufferHeterodynePlayer::stop(bool resetPosition) {
     m_callbacks.onStop();
 }
 
+void BufferHeterodynePlayer::release() {
+    stop(true);
+    m_samples = SampleArray();
+}
+
 void BufferHeterodynePlayer::seek(double seconds, double sampleRate) {
     m_position = seconds * sampleRate;
     if (m_synthesizer) {

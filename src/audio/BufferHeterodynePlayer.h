@@ -4,6 +4,7 @@
 #include "audio/HeterodyneStart.h"
 #include "audio/HeterodyneSynthesizer.h"
 #include "audio/PlaybackCallbacks.h"
+#include "audio/SoundPlayer.h"
 
 #include <QObject>
 #include <memory>
@@ -11,7 +12,7 @@
 namespace kolibra {
 
 /** The heterodyne over a sequence in memory (the first channel of the audio window), looping. */
-class BufferHeterodynePlayer : public QObject {
+class BufferHeterodynePlayer : public QObject, public SoundPlayer {
     Q_OBJECT
 
 public:
@@ -22,11 +23,14 @@ public:
 
     void start(const HeterodyneStart& options);
     void stop(bool resetPosition = false);
+    /** Stops at position 0 and lets go of the samples. */
+    void release() override;
     void seek(double seconds, double sampleRate);
     /** Heard from the next block on, without restart or phase jump. */
     void setFrequency(double hz) { m_frequency = hz; }
     double currentTime(double sampleRate) const { return m_position / sampleRate; }
     bool active() const { return m_stream != nullptr; }
+    bool sounding() const override { return active(); }
     double positionSample() const { return m_position; }
     double frequency() const { return m_frequency; }
     /** Source samples per output sample; 0 while stopped. */

@@ -27,7 +27,7 @@ public:
 
     /** Drops spectrogram tiles computed from audio that has changed. */
     virtual void clearTileCache() = 0;
-    /** Playback time back to 0 and the playback marker hidden. */
+    /** Stops playback: what played is no longer the sequence. Time back to 0, the marker hidden. */
     virtual void rewindPlayback() = 0;
     /** Hands a fully decoded sequence to in-memory playback; no channels hands nothing. */
     virtual void installAudioPlayback(const SampleChannels& channels, double sampleRate) = 0;

@@ -4,6 +4,7 @@
 #include "audio/BandLimitedResampler.h"
 #include "audio/PlaybackCallbacks.h"
 #include "audio/SampleArray.h"
+#include "audio/SoundPlayer.h"
 
 #include <QObject>
 #include <memory>
@@ -21,7 +22,7 @@ namespace kolibra {
  * pitch (the sound is time-stretched). The sequence is converted to the output rate with a band-limited
  * resampler, then stretched.
  */
-class MediaElementPlayer : public QObject {
+class MediaElementPlayer : public QObject, public TransportPlayer {
     Q_OBJECT
 
 public:
@@ -31,22 +32,21 @@ public:
     ~MediaElementPlayer() override;
 
     void install(SampleChannels channels, double sampleRate, double rate);
-    void release();
-    void pause();
-    /** Plays when paused, else pauses. */
-    void toggle();
-    void stop();
-    /** Plays from the current time, from 0 when the end was reached. */
-    void playSequence();
-    void playFrom(double seconds);
-    void seek(double seconds);
-    void pauseAt(double seconds);
-    void setRate(double rate);
+    void release() override;
+    void pause() override;
+    void toggle() override;
+    void stop() override;
+    void playSequence() override;
+    void playFrom(double seconds) override;
+    void seek(double seconds) override;
+    void pauseAt(double seconds) override;
+    void setRate(double rate) override;
 
     bool installed() const { return !m_channels.empty(); }
     /** The time heard; none while nothing is installed. */
-    std::optional<double> currentTime() const;
+    std::optional<double> currentTime() const override;
     bool playing() const { return m_stream != nullptr; }
+    bool sounding() const override { return playing(); }
     bool ended() const { return m_ended; }
     double duration() const;
     double rate() const { return m_rate; }

@@ -18,10 +18,13 @@ PlaybackController::~PlaybackController() {
     // The players call back into this controller: stop them before its state goes, telling no one,
     // since observers may be halfway through their own destruction.
     blockSignals(true);
-    m_media.release();
-    m_streamed.release();
-    m_bufferHeterodyne.stop();
-    m_streamingHeterodyne.release();
+    for (SoundPlayer* player : players()) {
+        player->release();
+    }
+}
+
+std::array<SoundPlayer*, 4> PlaybackController::players() {
+    return {&m_media, &m_streamed, &m_bufferHeterodyne, &m_streamingHeterodyne};
 }
 
 PlaybackCallbacks PlaybackController::normalCallbacks() {
@@ -92,11 +95,7 @@ void PlaybackController::update(const PlaybackInputs& inputs) {
                                                 inputs.sampleRate, inputs.metadata, applied}));
     }
     const double rate = effectiveRate();
-    if (rate != m_appliedRate) {
-        m_appliedRate = rate;
-        m_media.setRate(rate);
-        m_streamed.setRate(rate);
-    }
+    applyRate(rate);
     applyMonoRule();
     notify();
 }
@@ -134,45 +133,56 @@ void PlaybackController::applyMonoRule() {
 }
 
 void PlaybackController::installAudioPlayback(SampleChannels channels, double sampleRate) {
-    m_streamed.configure(nullptr);
-    // The streamed source is derived again at the next update, from the new sequence.
-    m_sourceKey.reset();
-    m_streamedSource = nullptr;
-    m_media.release();
+    // A new sequence, or new audio after an edit or an undo: nothing may go on sounding from the old one.
+    releaseAll();
     const bool hasSamples = !channels.empty() && !channels.front().isEmpty();
     m_pending = hasSamples
                     ? std::optional<PendingSequence>(PendingSequence{std::move(channels), false, sampleRate})
                     : std::nullopt;
-    // Unconfiguring the streamed player reports no pause: whatever was playing has stopped.
-    m_isPlaying = heterodynePlaying();
     notify();
 }
 
 void PlaybackController::pausePlayback() {
-    m_media.pause();
-    m_streamed.pause();
+    for (TransportPlayer* player : normalPlayers()) {
+        player->pause();
+    }
+    // Heterodyne players have no pause: they loop until stopped.
+    m_bufferHeterodyne.stop();
     m_streamingHeterodyne.stop();
 }
 
 void PlaybackController::releasePlayback() {
-    m_pending.reset();
-    m_media.release();
-    m_streamed.release();
-    m_streamingHeterodyne.release();
-    m_isPlaying = m_bufferHeterodyne.active();
+    releaseAll();
+    m_currentTime = 0.0;
+    m_showPlaybackMarker = false;
     notify();
 }
 
-bool PlaybackController::prepareMedia(double time) {
-    if (!m_pending) {
-        return false;
+void PlaybackController::releaseAll() {
+    for (SoundPlayer* player : players()) {
+        player->release();
     }
+    m_pending.reset();
+    // The streamed source is derived again at the next update, from what the document holds then.
+    m_sourceKey.reset();
+    m_streamedSource = nullptr;
+    m_isPlaying = false;
+}
+
+TransportPlayer* PlaybackController::normalPlayerAt(double time) {
+    if (m_streamed.available()) {
+        return &m_streamed;
+    }
+    if (!m_pending) {
+        return nullptr;
+    }
+    // The in-memory player is made on the first play after its sequence was handed over.
     if (!m_pending->installed) {
         m_media.install(m_pending->channels, m_pending->sampleRate, effectiveRate());
         m_pending->installed = true;
     }
     m_media.seek(std::clamp(time, 0.0, m_media.duration()));
-    return true;
+    return &m_media;
 }
 
 bool PlaybackController::heterodynePlaying() const {
@@ -187,10 +197,8 @@ void PlaybackController::togglePlayback() {
         } else {
             startHeterodyne(m_currentTime);
         }
-    } else if (m_streamed.available()) {
-        m_streamed.toggle();
-    } else if (prepareMedia(m_currentTime)) {
-        m_media.toggle();
+    } else if (TransportPlayer* player = normalPlayerAt(m_currentTime)) {
+        player->toggle();
     }
     notify();
 }
@@ -199,10 +207,8 @@ void PlaybackController::playSequence() {
     const double from = m_currentTime >= m_inputs.duration ? 0.0 : m_currentTime;
     if (m_heterodyneEnabled) {
         startHeterodyne(from);
-    } else if (m_streamed.available()) {
-        m_streamed.playSequence();
-    } else if (prepareMedia(from)) {
-        m_media.playSequence();
+    } else if (TransportPlayer* player = normalPlayerAt(from)) {
+        player->playSequence();
     }
     notify();
 }
@@ -216,10 +222,8 @@ void PlaybackController::playSelection() {
         startHeterodyne(start);
     } else {
         m_showPlaybackMarker = true;
-        if (m_streamed.available()) {
-            m_streamed.playFrom(start);
-        } else if (prepareMedia(start)) {
-            m_media.playFrom(start);
+        if (TransportPlayer* player = normalPlayerAt(start)) {
+            player->playFrom(start);
         }
     }
     notify();
@@ -228,8 +232,9 @@ void PlaybackController::playSelection() {
 void PlaybackController::stopPlayback() {
     m_bufferHeterodyne.stop(true);
     m_streamingHeterodyne.stop(true);
-    m_media.stop();
-    m_streamed.stop();
+    for (TransportPlayer* player : normalPlayers()) {
+        player->stop();
+    }
     m_currentTime = 0.0;
     m_isPlaying = false;
     m_showPlaybackMarker = false;
@@ -238,8 +243,9 @@ void PlaybackController::stopPlayback() {
 
 void PlaybackController::seek(double seconds) {
     const double clamped = std::clamp(seconds, 0.0, std::max(0.0, m_inputs.duration));
-    m_media.seek(clamped);
-    m_streamed.seek(clamped);
+    for (TransportPlayer* player : normalPlayers()) {
+        player->seek(clamped);
+    }
     m_bufferHeterodyne.seek(clamped, m_inputs.sampleRate);
     m_streamingHeterodyne.seek(clamped);
     m_currentTime = clamped;
@@ -248,13 +254,17 @@ void PlaybackController::seek(double seconds) {
 
 void PlaybackController::setPlaybackRate(double rate) {
     m_playbackRate = rate;
-    const double effective = effectiveRate();
+    applyRate(effectiveRate());
+    notify();
+}
+
+void PlaybackController::applyRate(double effective) {
     if (effective != m_appliedRate) {
         m_appliedRate = effective;
-        m_media.setRate(effective);
-        m_streamed.setRate(effective);
+        for (TransportPlayer* player : normalPlayers()) {
+            player->setRate(effective);
+        }
     }
-    notify();
 }
 
 void PlaybackController::setCurrentTime(double seconds) {
@@ -276,17 +286,16 @@ void PlaybackController::followPlayhead() {
         m_currentTime = m_streamingHeterodyne.currentTime(m_inputs.sampleRate);
     } else if (m_bufferHeterodyne.active()) {
         m_currentTime = m_bufferHeterodyne.currentTime(m_inputs.sampleRate);
-    } else if (m_streamed.available()) {
-        // Normal playback never runs past the end of a selection, whichever command started it.
-        if (m_selection && m_streamed.currentTime().value_or(0.0) >= m_selection->end) {
-            m_streamed.pauseAt(m_selection->end);
+    } else {
+        TransportPlayer& player =
+            m_streamed.available() ? static_cast<TransportPlayer&>(m_streamed) : m_media;
+        if (const auto time = player.currentTime()) {
+            // Normal playback never runs past the end of a selection, whichever command started it.
+            if (m_selection && *time >= m_selection->end) {
+                player.pauseAt(m_selection->end);
+            }
+            m_currentTime = player.currentTime().value_or(m_currentTime);
         }
-        m_currentTime = m_streamed.currentTime().value_or(m_currentTime);
-    } else if (const auto time = m_media.currentTime()) {
-        if (m_selection && *time >= m_selection->end) {
-            m_media.pauseAt(m_selection->end);
-        }
-        m_currentTime = m_media.currentTime().value_or(m_currentTime);
     }
     if (m_currentTime != before) {
         notify();
@@ -301,8 +310,9 @@ void PlaybackController::startHeterodyne(double time) {
     if (!streamedMono && windowChannelCount() != 1) {
         return;
     }
-    m_media.pause();
-    m_streamed.pause();
+    for (TransportPlayer* player : normalPlayers()) {
+        player->pause();
+    }
     const PlaybackSpan range = m_selection.value_or(PlaybackSpan{0.0, m_inputs.duration});
     HeterodyneStart options;
     options.startTime = range.start <= time && time < range.end ? time : range.start;

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <array>
 #include <optional>
 
 namespace kolibra {
@@ -51,8 +52,11 @@ public:
     void update(const PlaybackInputs& inputs);
     void setSelection(std::optional<PlaybackSpan> selection) { m_selection = selection; }
 
+    /** Stops every player and hands the next play a fully decoded sequence; no channels hands nothing. */
     void installAudioPlayback(SampleChannels channels, double sampleRate);
+    /** Silences every player, keeping the playhead (a file is being opened). */
     void pausePlayback();
+    /** Stops and releases every player, playhead at 0 and hidden: the sequence goes away. */
     void releasePlayback();
     void togglePlayback();
     void playSequence();
@@ -115,11 +119,16 @@ private:
         bool operator==(const MonoKey&) const = default;
     };
 
+    std::array<SoundPlayer*, 4> players();
+    std::array<TransportPlayer*, 2> normalPlayers() { return {&m_media, &m_streamed}; }
+    void releaseAll();
+    void applyRate(double effective);
     PlaybackCallbacks normalCallbacks();
     HeterodyneCallbacks heterodyneCallbacks();
     void applyStreamedSource(StreamedSourcePtr source);
     void applyMonoRule();
-    bool prepareMedia(double time);
+    /** The player of normal playback, ready at `time`; none while there is nothing to play. */
+    TransportPlayer* normalPlayerAt(double time);
     void startHeterodyne(double time);
     bool heterodynePlaying() const;
     int monoChannelCount() const;

@@ -40,6 +40,7 @@ void StreamingAudioPlayer::configure(StreamedSourcePtr source) {
 void StreamingAudioPlayer::release() {
     stopProcessor();
     m_cache.clear();
+    m_source = nullptr;
 }
 
 void StreamingAudioPlayer::pause() {

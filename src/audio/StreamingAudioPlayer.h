@@ -3,6 +3,7 @@
 #include "audio/AudioOutput.h"
 #include "audio/BandLimitedResampler.h"
 #include "audio/PlaybackCallbacks.h"
+#include "audio/SoundPlayer.h"
 #include "audio/StreamChunkCache.h"
 #include "audio/StreamedSource.h"
 
@@ -19,7 +20,7 @@ namespace kolibra {
  * into the audible band; at one sample or less it interpolates linearly. The block callback never
  * waits: missing data give silence and the position waits for them.
  */
-class StreamingAudioPlayer : public QObject {
+class StreamingAudioPlayer : public QObject, public TransportPlayer {
     Q_OBJECT
 
 public:
@@ -32,19 +33,21 @@ public:
     ~StreamingAudioPlayer() override;
 
     void configure(StreamedSourcePtr source);
-    void release();
-    void pause();
-    void toggle();
-    void stop();
-    void playSequence();
-    void playFrom(double seconds);
-    void seek(double seconds);
-    void pauseAt(double seconds);
-    void setRate(double rate);
+    /** Stops and forgets the source; `configure` gives it another. */
+    void release() override;
+    void pause() override;
+    void toggle() override;
+    void stop() override;
+    void playSequence() override;
+    void playFrom(double seconds) override;
+    void seek(double seconds) override;
+    void pauseAt(double seconds) override;
+    void setRate(double rate) override;
 
     /** What is heard now, in seconds; none without a source. */
-    std::optional<double> currentTime() const;
+    std::optional<double> currentTime() const override;
     bool active() const { return m_stream != nullptr; }
+    bool sounding() const override { return active(); }
     bool available() const { return m_source != nullptr; }
     double playbackRate() const { return m_playbackRate; }
     /** The fractional read position in source samples. */

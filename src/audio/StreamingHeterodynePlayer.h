@@ -4,6 +4,7 @@
 #include "audio/HeterodyneStart.h"
 #include "audio/HeterodyneSynthesizer.h"
 #include "audio/PlaybackCallbacks.h"
+#include "audio/SoundPlayer.h"
 #include "audio/StreamChunkCache.h"
 
 #include <QObject>
@@ -15,7 +16,7 @@ namespace kolibra {
  * The heterodyne over a streamed source, looping, from the same kind of chunk cache as the streamed
  * player. The block callback never waits: missing data give silence and the position waits for them.
  */
-class StreamingHeterodynePlayer : public QObject {
+class StreamingHeterodynePlayer : public QObject, public SoundPlayer {
     Q_OBJECT
 
 public:
@@ -26,12 +27,13 @@ public:
 
     void start(const HeterodyneStart& options);
     void stop(bool resetPosition = false);
-    void release();
+    void release() override;
     void seek(double seconds);
     void setFrequency(double hz) { m_frequency = hz; }
     /** The position in seconds; `sampleRate` serves when there is no source. */
     double currentTime(double sampleRate) const;
     bool active() const { return m_stream != nullptr; }
+    bool sounding() const override { return active(); }
     double positionSample() const { return m_position; }
     double frequency() const { return m_frequency; }
     double step() const { return m_synthesizer ? m_synthesizer->step() : 0.0; }

@@ -25,14 +25,15 @@ void putU32(char* p, std::uint32_t v) {
 }
 
 std::int16_t toPcm16(float x) {
-    // Selects rather than branches: a long channel converts without a mispredicted jump per sample. A
-    // NaN fails the self-comparison and becomes 0; the product is taken in double so that the
-    // truncation sees it exactly.
-    double value = x == x ? static_cast<double>(x) : 0.0;
-    value = value < -1.0 ? -1.0 : value;
-    value = value > 1.0 ? 1.0 : value;
-    const double scale = value < 0.0 ? 32768.0 : 32767.0;
-    return static_cast<std::int16_t>(static_cast<std::int32_t>(value * scale)); // truncation toward zero
+    // The inverse of reading, which divides by 32,768: every 16-bit value written back is the value that
+    // was read, so a save never wears down samples it did not edit. Only full scale (1.0) needs the clamp
+    // to 32,767. Selects rather than branches: a long channel converts without a mispredicted jump per
+    // sample. A NaN fails the self-comparison and becomes 0; the product is taken in double so that the
+    // truncation toward zero sees it exactly.
+    double value = x == x ? static_cast<double>(x) * 32768.0 : 0.0;
+    value = value < -32768.0 ? -32768.0 : value;
+    value = value > 32767.0 ? 32767.0 : value;
+    return static_cast<std::int16_t>(static_cast<std::int32_t>(value));
 }
 
 } // namespace

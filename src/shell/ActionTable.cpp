@@ -177,7 +177,8 @@ const std::vector<Action>& table() {
         {ToggleLeftChannel, textKey("context.hideLeftChannel"), "", {}, leftToggleable},
         {ToggleRightChannel, textKey("context.hideRightChannel"), "", {}, rightToggleable},
         // Sounds
-        {PlayPause, textKey("menu.sounds.play"), "Space", {plain(Qt::Key_Space)}, samples},
+        {PlaySequence, textKey("menu.sounds.play"), "Space", {}, samples},
+        {PlayPause, textKey("toolbar.play"), "", {plain(Qt::Key_Space)}, samples},
         {Stop, textKey("menu.sounds.stop"), "S", {plain(Qt::Key_S)}, samples},
         {ToolbarStop, textKey("toolbar.stop"), "", {}, stoppable},
         {GoToStart, textKey("menu.sounds.start"), "", {}, samples},

@@ -46,6 +46,9 @@ enum class ActionId {
     ToggleLeftChannel,
     ToggleRightChannel,
     // Sounds
+    /** Sounds > Play sequence: always plays, from the playhead. */
+    PlaySequence,
+    /** Space and the toolbar's Play/Pause button. */
     PlayPause,
     Stop,
     /** The toolbar's stop: only while playing or while the playback marker is shown. */

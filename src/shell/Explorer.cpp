@@ -26,7 +26,11 @@ double storedExplorerWidth(const std::optional<QString>& stored) {
 
 Explorer::Explorer(KvStore& store, DirectoryChooser& directories, QObject* parent)
     : FileListSource(parent), m_store(store), m_directories(directories),
-      m_width(storedExplorerWidth(store.getItem(storageKey::sidebarWidth))) {}
+      m_width(storedExplorerWidth(store.getItem(storageKey::sidebarWidth))) {
+    // The explorer starts empty: a folder stored by an earlier run would have the analysis table match
+    // its rows against files the main window does not show.
+    m_store.removeItem(storageKey::currentDirectory);
+}
 
 void Explorer::chooseFolder() {
     emit errorShown(QString());

@@ -38,7 +38,7 @@ std::span<const TopMenu> menuBarLayout() {
           command(SpectrogramOnly), command(WaveformOnly), command(BothGraphs), command(PowerSpectrum)}},
         {"sounds",
          textKey("menu.sounds"),
-         {command(PlayPause), command(Stop), command(GoToStart), command(GoToEnd),
+         {command(PlaySequence), command(Stop), command(GoToStart), command(GoToEnd),
           submenu(textKey("menu.sounds.playbackRate"),
                   {Rate10th, RateQuarter, RateHalf, Rate1, Rate2, Rate4, Rate10}),
           command(Heterodyne)}},

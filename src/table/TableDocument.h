@@ -25,7 +25,9 @@ struct TableDocument {
 /**
  * The table as an undo step restores it: the grid and the file it belongs to, so that undoing an import
  * also gives back the previous file's path, name, separator and encoding (a later save then goes to the
- * file those rows came from). Rows are shared with the document until one side changes them.
+ * file those rows came from). `fileGeneration` tells which import or new table the step belongs to: a
+ * save moves the steps of the current one to the file it wrote, so that undo never sends the next save
+ * back to a file the user saved away from. Rows are shared with the document until one side changes them.
  */
 struct TableSnapshot {
     TableGrid grid;
@@ -33,6 +35,7 @@ struct TableSnapshot {
     QString fileName;
     QChar separator;
     TextEncoding encoding = TextEncoding::Utf8;
+    quint64 fileGeneration = 0;
 };
 
 } // namespace kolibra

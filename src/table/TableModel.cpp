@@ -183,7 +183,8 @@ void TableModel::pushUndo() {
                         m_document.path,
                         m_document.fileName,
                         m_document.separator,
-                        m_document.encoding});
+                        m_document.encoding,
+                        m_fileGeneration});
     if (m_undoStack.size() > undoLimit) {
         m_undoStack.removeFirst();
     }
@@ -198,6 +199,7 @@ void TableModel::undo() {
     m_document.fileName = std::move(snapshot.fileName);
     m_document.separator = snapshot.separator;
     m_document.encoding = snapshot.encoding;
+    m_fileGeneration = snapshot.fileGeneration;
     replaceGrid(std::move(snapshot.grid.headers), std::move(snapshot.grid.rows), true);
     emit scanRequested();
     finish("undo");
@@ -259,6 +261,7 @@ void TableModel::applyImport() {
     pushUndo();
     const CsvFile file = *std::exchange(m_pendingImport, std::nullopt);
     TableGrid grid = parseCsvTable(file.content, m_importOptions, columnNamer());
+    ++m_fileGeneration;
     m_document.path = file.path;
     m_document.fileName = file.name;
     m_document.separator = m_importOptions.separator;
@@ -275,6 +278,7 @@ void TableModel::applyImport() {
 
 void TableModel::createNew() {
     pushUndo();
+    ++m_fileGeneration;
     m_document.path.reset();
     m_document.fileName = TableDocument::defaultFileName;
     // A new table is new text: it is written in UTF-8 until it is imported from somewhere else.
@@ -293,6 +297,13 @@ void TableModel::markSaved(const QString& path, TextEncoding encoding, const QSt
     const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
     m_document.fileName = path.mid(slash + 1);
     m_document.encoding = encoding;
+    for (TableSnapshot& step : m_undoStack) {
+        if (step.fileGeneration == m_fileGeneration) {
+            step.path = m_document.path;
+            step.fileName = m_document.fileName;
+            step.encoding = encoding;
+        }
+    }
     m_statusKey = statusKey;
     ++m_revision;
     finish("mark-saved");

@@ -155,6 +155,8 @@ private:
     std::optional<QList<int>> m_sorted;
     std::optional<QList<int>> m_displayed;
     quint64 m_revision = 0;
+    /** Counts imports and new tables: the steps of one generation share their file (see TableSnapshot). */
+    quint64 m_fileGeneration = 0;
 };
 
 } // namespace kolibra

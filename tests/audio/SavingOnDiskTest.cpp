@@ -14,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -287,8 +289,8 @@ TEST_F(SavingOnDisk, TwentyFourBitAndFloatRecordingsAreSavedAsSixteenBitPcm) {
         const QByteArray written = readAll(target);
         std::vector<std::int16_t> expected;
         for (float v : decoded) {
-            // Scaled by 32 768 below zero and 32 767 above, truncated toward zero.
-            expected.push_back(std::int16_t(v < 0 ? double(v) * 32768.0 : double(v) * 32767.0));
+            // Scaled by 32 768, truncated toward zero, full scale clamped to 32 767.
+            expected.push_back(std::int16_t(std::clamp(std::trunc(double(v) * 32768.0), -32768.0, 32767.0)));
         }
         EXPECT_EQ(written, test::pcm16Wav(1, 48000, expected)) << name.toStdString();
     }

@@ -5,6 +5,7 @@
 #include "host/DialogProvider.h"
 
 #include <QSignalSpy>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ float sampleAt(qint64 index) {
 }
 
 std::int16_t pcm16(float x) {
-    return std::int16_t(x < 0 ? double(x) * 32768.0 : double(x) * 32767.0);
+    return std::int16_t(std::clamp(std::trunc(double(x) * 32768.0), -32768.0, 32767.0));
 }
 
 /** The 16-bit samples of channel `channel` of a written WAV file. */

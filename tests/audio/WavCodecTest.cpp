@@ -2,6 +2,7 @@
 
 #include "support/WavBytes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -107,8 +108,8 @@ TEST(WavWriter, WritesTheCanonicalHeader) {
     ASSERT_TRUE(wav.ok()) << wav.error().toStdString();
     const QByteArray expected =
         riff(chunk("fmt ", fmtPayload(1, 2, 384000, 4, 16)) +
-             chunk("data", le16(0) + le16(32767) + le16(16383) + le16(0x8000) +
-                               le16(static_cast<std::uint16_t>(-16384)) + le16(8191)));
+             chunk("data", le16(0) + le16(32767) + le16(16384) + le16(0x8000) +
+                               le16(static_cast<std::uint16_t>(-16384)) + le16(8192)));
     EXPECT_EQ(wav->toHex(), expected.toHex());
 
     const auto decoded = decodeWav(view(*wav));
@@ -116,7 +117,7 @@ TEST(WavWriter, WritesTheCanonicalHeader) {
     EXPECT_EQ(decoded->metadata, (WavFormat{1, 2, 384000, 384000 * 4, 4, 16}));
 }
 
-TEST(WavWriter, ClampsScalesAsymmetricallyAndTruncates) {
+TEST(WavWriter, ScalesBy32768ClampsAndTruncates) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     struct Case {
@@ -124,9 +125,23 @@ TEST(WavWriter, ClampsScalesAsymmetricallyAndTruncates) {
         std::int16_t out;
     };
     const std::vector<Case> cases = {
-        {1.5F, 32767}, {-1.5F, -32768}, {1.0F, 32767},        {-1.0F, -32768},        {0.25F, 8191},
-        {0.5F, 16383}, {-0.5F, -16384}, {1.0F / 40000, 0},    {-1.0F / 40000, 0},     {nan, 0},
-        {inf, 32767},  {-inf, -32768},  {0.99999994F, 32766}, {-0.99999994F, -32767}, {-0.0F, 0},
+        {1.5F, 32767},
+        {-1.5F, -32768},
+        {1.0F, 32767},
+        {-1.0F, -32768},
+        {0.25F, 8192},
+        {0.5F, 16384},
+        {-0.5F, -16384},
+        {1.0F / 40000, 0},
+        {-1.0F / 40000, 0},
+        {nan, 0},
+        {inf, 32767},
+        {-inf, -32768},
+        {0.99999994F, 32767},
+        {-0.99999994F, -32767},
+        {-0.0F, 0},
+        {16383.5F / 32768, 16383},
+        {-16383.5F / 32768, -16383}, // truncated toward zero
     };
     std::vector<float> in;
     std::vector<std::int16_t> expected;
@@ -151,7 +166,7 @@ TEST(WavWriter, FirstChannelDecidesTheLength) {
         {"shorter channels are padded with 0",
          {SampleArray(std::vector<float>{0.5F, 0.5F, 0.5F}), SampleArray(std::vector<float>{-1.0F})},
          2,
-         {16383, -32768, 16383, 0, 16383, 0}},
+         {16384, -32768, 16384, 0, 16384, 0}},
         {"samples beyond the first channel's length are dropped",
          {SampleArray(std::vector<float>{1.0F}), SampleArray(std::vector<float>{-1.0F, 0.5F, 0.5F})},
          2,
@@ -165,6 +180,23 @@ TEST(WavWriter, FirstChannelDecidesTheLength) {
         EXPECT_EQ(wav->mid(40, 4), le32(static_cast<std::uint32_t>(2 * c.samples.size()))) << c.name;
         EXPECT_EQ(pcmSamples(*wav), c.samples) << c.name;
     }
+}
+
+TEST(WavWriter, EverySixteenBitValueSurvivesReadingAndWriting) {
+    // Reading and writing are exact inverses: a save that edits nothing must not change a sample.
+    QByteArray data;
+    for (int v = -32768; v <= 32767; ++v) {
+        data += le16(static_cast<std::uint16_t>(v));
+    }
+    const QByteArray original = riff(chunk("fmt ", fmtPayload(1, 1, 8000, 2, 16)) + chunk("data", data));
+    const auto decoded = decodeWav(view(original));
+    ASSERT_TRUE(decoded.ok()) << decoded.error().toStdString();
+    const auto written = encodeWavPcm16(decoded->channels, 8000);
+    ASSERT_TRUE(written.ok()) << written.error().toStdString();
+    EXPECT_TRUE(*written == original)
+        << "first difference at byte "
+        << std::mismatch(written->begin(), written->end(), original.begin(), original.end()).first -
+               written->begin();
 }
 
 } // namespace

@@ -96,8 +96,8 @@ TEST(FilterCommand, MatchesSoxRunningTheSameSections) {
         for (std::size_t i = 0; i < a.size(); ++i) {
             worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
         }
-        // This program truncates positive samples toward zero where sox rounds: at most a step or two.
-        EXPECT_LE(worst, 2) << c.kind << " " << c.family << " " << c.order;
+        // This program truncates toward zero where sox rounds: at most one step apart.
+        EXPECT_LE(worst, 1) << c.kind << " " << c.family << " " << c.order;
     }
 }
 
@@ -124,8 +124,8 @@ TEST(FilterCommand, RangeAndChannelLeaveTheRestAlone) {
             if (inside && channel == 1) {
                 changedInside += std::abs(is - was) > 200 ? 1 : 0;
             } else {
-                // Written again at 16 bits: the same sample, give or take the encoder's step.
-                ASSERT_LE(std::abs(is - was), 1) << "frame " << frame << " channel " << channel;
+                // Written again at 16 bits: exactly the sample that was read.
+                ASSERT_EQ(is, was) << "frame " << frame << " channel " << channel;
             }
         }
     }

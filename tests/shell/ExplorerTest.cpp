@@ -152,6 +152,15 @@ TEST_F(ExplorerFixture, ANewTreeShowsEveryFolderUnfoldedAndStoresItsPath) {
     EXPECT_EQ(explorer->lines().size(), 8u);
 }
 
+TEST_F(ExplorerFixture, ANewLaunchStartsWithoutTheFolderOfTheLastOne) {
+    showAndWait(nightTree());
+    ASSERT_EQ(store->getItem(storageKey::currentDirectory), QStringLiteral("/night"));
+    store->flush();
+    start();
+    EXPECT_FALSE(explorer->tree());
+    EXPECT_FALSE(store->getItem(storageKey::currentDirectory)) << "the table would match against it";
+}
+
 TEST_F(ExplorerFixture, FoldingADirectoryHidesItsWholeSubtree) {
     showAndWait(nightTree());
     explorer->activateLine(rowOf(QStringLiteral("bats")));

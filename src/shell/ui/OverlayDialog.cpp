@@ -164,7 +164,7 @@ void OverlayDialog::paintEvent(QPaintEvent*) {
 }
 
 void OverlayDialog::mousePressEvent(QMouseEvent* event) {
-    if (!m_panel->geometry().contains(event->position().toPoint())) {
+    if (m_dismissedByBackdrop && !m_panel->geometry().contains(event->position().toPoint())) {
         emit dismissed();
     }
 }

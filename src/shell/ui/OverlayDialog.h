@@ -13,8 +13,8 @@ namespace kolibra {
 /**
  * A dialog drawn over its window rather than in a window of its own, so that the window's keys stay
  * live: a dimmed backdrop covering the window and a centred panel with a header (small heading, title,
- * "×" button), a scrolling body and a footer. The "×" button and a press on the backdrop dismiss it;
- * what dismissing means is the owner's choice.
+ * "×" button), a scrolling body and a footer. The "×" button and, unless turned off, a press on the
+ * backdrop dismiss it; what dismissing means is the owner's choice.
  */
 class OverlayDialog : public QWidget {
     Q_OBJECT
@@ -35,6 +35,8 @@ protected:
     QHBoxLayout* footer() const { return m_footer; }
     /** Hides the footer of dialogs that close only by "×" and the backdrop. */
     void setFooterShown(bool shown);
+    /** A dialog holding choices a stray click must not throw away ignores presses on the backdrop. */
+    void setDismissedByBackdrop(bool dismissed) { m_dismissedByBackdrop = dismissed; }
 
     /** Centres the panel again, as tall as its content allows; after the content changed. */
     void place();
@@ -47,6 +49,7 @@ protected:
 
 private:
     int m_panelWidth;
+    bool m_dismissedByBackdrop = true;
     QFrame* m_panel;
     QLabel* m_eyebrow;
     QLabel* m_title;

@@ -69,6 +69,8 @@ TableImportDialog::TableImportDialog(QWidget* window, TableModel& model, const T
     footer()->addStretch();
     footer()->addWidget(cancel);
     footer()->addWidget(import);
+    // The chosen file and options are only given up on purpose: Cancel, "×" or Escape.
+    setDismissedByBackdrop(false);
     connect(cancel, &QPushButton::clicked, this, [this] { m_model.cancelImport(); });
     connect(this, &OverlayDialog::dismissed, this, [this] { m_model.cancelImport(); });
     connect(import, &QPushButton::clicked, this, [this] { m_model.applyImport(); });

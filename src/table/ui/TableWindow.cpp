@@ -23,6 +23,7 @@ namespace kolibra {
 
 namespace {
 constexpr int noticeMargin = 18;
+const QString directoryPromptName = QStringLiteral("directoryPrompt");
 
 Language startLanguage(const WindowArguments& arguments, const KvStore& store) {
     const auto stored = store.getItem(storageKey::language);
@@ -133,6 +134,15 @@ void TableWindow::applyLanguage(Language language) {
     m_translator.setLanguage(language);
     m_model.setLanguage(language);
     m_scanNotice->setText(QStringLiteral("⟳ ") + m_translator.t(u"table.scanAudioFiles"));
+    // Questions already on screen are asked again in the new language; they hold no state of their own.
+    if (m_closing.prompt() != TableClosing::Prompt::None) {
+        showPrompt();
+    } else if (m_prompt && m_prompt->objectName() == directoryPromptName) {
+        showDirectoryPrompt();
+    }
+    if (m_importDialog) {
+        showImportDialog();
+    }
     refresh();
 }
 
@@ -199,6 +209,7 @@ void TableWindow::showDirectoryPrompt() {
                               m_matcher.chooseDirectoryAndScan();
                           }}},
                         m_dark);
+    m_prompt->setObjectName(directoryPromptName);
 }
 
 void TableWindow::dropPrompt() {

@@ -38,6 +38,15 @@ void ViewState::setInteraction(const InteractionState& next) {
 void ViewState::setSequence(double totalDuration, double sampleRate) {
     m_totalDuration = std::max(0.0, totalDuration);
     m_sampleRate = sampleRate;
+    // The point under the pointer is held in file time and frequency: read with another sequence's
+    // interpretation (N onto a time-expanded file) it would show a frequency ten times off. It comes
+    // back with the pointer's next move.
+    if (m_interaction.hoverPoint || m_interaction.selectionTooltip) {
+        InteractionState next = m_interaction;
+        next.hoverPoint.reset();
+        next.selectionTooltip.reset();
+        setInteraction(next);
+    }
 }
 
 void ViewState::setInterpretationFactor(double factor) {

@@ -1,6 +1,7 @@
 #include "views/workspace/SequenceFiles.h"
 
 #include "audio/FutureSupport.h"
+#include "audio/PlaybackController.h"
 #include "audio/SequenceLoader.h"
 #include "shell/SettingsModel.h"
 #include "shell/Translator.h"
@@ -19,9 +20,10 @@ constexpr double blankFallbackRate = 38400;
 } // namespace
 
 SequenceFiles::SequenceFiles(AudioDocument& document, ViewState& view, SettingsModel& settings,
-                             SequenceLoader& loader, AudioFileAccess& files, QObject* parent)
+                             SequenceLoader& loader, PlaybackController& playback, AudioFileAccess& files,
+                             QObject* parent)
     : QObject(parent), m_document(document), m_view(view), m_settings(settings), m_loader(loader),
-      m_files(files), m_saver(document, files), m_siblings(files), m_list(&m_siblings),
+      m_playback(playback), m_files(files), m_saver(document, files), m_siblings(files), m_list(&m_siblings),
       m_guard({[this] { return m_document.state().isDirty; }, [this] { return save(); },
                [this] { clearSequence(); }, [this] { emit quitRequested(); }, [] {}}) {
     connect(&m_saver, &SequenceSaver::errorShown, this, &SequenceFiles::errorShown);
@@ -47,6 +49,7 @@ void SequenceFiles::createBlankFile() {
     const double applied = m_settings.applied().soundFormatSampleRate;
     const double rate = std::max(1.0, applied > 0 ? applied : blankFallbackRate);
     const SampleChannels empty{SampleArray()};
+    m_playback.releasePlayback();
     m_document.clearDocument();
     m_document.setActiveFile(std::make_shared<const FileEntry>(
         FileEntry{QStringLiteral("Kolibra_file.wav"), QString(), FileEntry::Kind::File, {}}));
@@ -67,6 +70,7 @@ void SequenceFiles::createBlankFile() {
 }
 
 void SequenceFiles::clearSequence() {
+    m_playback.releasePlayback();
     m_document.clearDocument();
     m_view.clearMarks();
     m_view.setSequence(0, m_document.state().sampleRate);

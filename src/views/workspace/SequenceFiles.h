@@ -13,6 +13,7 @@
 namespace kolibra {
 
 class AudioFileAccess;
+class PlaybackController;
 class SequenceLoader;
 class SettingsModel;
 class Translator;
@@ -28,7 +29,7 @@ class SequenceFiles : public QObject {
 
 public:
     SequenceFiles(AudioDocument& document, ViewState& view, SettingsModel& settings, SequenceLoader& loader,
-                  AudioFileAccess& files, QObject* parent = nullptr);
+                  PlaybackController& playback, AudioFileAccess& files, QObject* parent = nullptr);
 
     UnsavedChangesGuard& guard() { return m_guard; }
     const UnsavedChangesGuard& guard() const { return m_guard; }
@@ -36,8 +37,10 @@ public:
 
     /** saveCurrentFile: true once the file is written. */
     QFuture<bool> save(bool saveAs = false);
+    /** Replaces the sequence by a blank one, after silencing it. */
     void createBlankFile();
-    /** Empties the document, the selection and the marks (the guard decides when). */
+    /** Silences the sequence, then empties the document, the selection and the marks (the guard decides
+     * when). */
     void clearSequence();
     void openNextFile();
     void openPreviousFile();
@@ -74,6 +77,7 @@ private:
     ViewState& m_view;
     SettingsModel& m_settings;
     SequenceLoader& m_loader;
+    PlaybackController& m_playback;
     AudioFileAccess& m_files;
     SequenceSaver m_saver;
     SiblingFileList m_siblings;

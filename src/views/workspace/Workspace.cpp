@@ -19,7 +19,7 @@ Workspace::Workspace(SettingsModel& settings, AudioFileAccess& files, QObject* p
                  this),
       m_audioOutput(output ? std::move(output) : std::make_unique<SinkAudioOutput>()),
       m_playback(*m_audioOutput, this), m_editor(m_document, *this, this),
-      m_files(m_document, m_view, settings, m_loader, files, this) {
+      m_files(m_document, m_view, settings, m_loader, m_playback, files, this) {
     m_playheadClock.setTimerType(Qt::PreciseTimer);
     m_playheadClock.setInterval(ViewState::frameIntervalMs);
     connect(&m_playheadClock, &QTimer::timeout, &m_playback, &PlaybackController::followPlayhead);
@@ -251,9 +251,9 @@ void Workspace::clearTileCache() {
     m_spectrogram.clearTileCache();
 }
 
-// Until the player exists there is no playhead to hide; the zoom anchor goes back to the start.
+// An edit or an undo stops playback: what played is no longer the sequence.
 void Workspace::rewindPlayback() {
-    m_playback.setCurrentTime(0);
+    m_playback.stopPlayback();
 }
 
 // The menu bar closes its menus itself when one of their entries runs.

@@ -46,6 +46,7 @@ void Workspace::bindOperations(ActionDispatcher& dispatcher) {
     dispatcher.bind(SpectrogramOnly, [this] { m_view.setShownGraphs(true, false); });
     dispatcher.bind(WaveformOnly, [this] { m_view.setShownGraphs(false, true); });
     dispatcher.bind(BothGraphs, [this] { m_view.setShownGraphs(true, true); });
+    dispatcher.bind(PlaySequence, [this] { m_playback.playSequence(); });
     dispatcher.bind(PlayPause, [this] { m_playback.togglePlayback(); });
     dispatcher.bind(Stop, [this] { m_playback.stopPlayback(); });
     dispatcher.bind(ToolbarStop, [this] { m_playback.stopPlayback(); });

@@ -230,6 +230,73 @@ TEST(TableWindow, ImportDialogPreviewsEachChoiceThenAsksForADirectory) {
     EXPECT_EQ(f.window->matcher().state().status, MatchingStatus::Idle);
 }
 
+TEST(TableWindow, SaveAsThenUndoKeepsSavingToTheNewFile) {
+    WindowFixture f;
+    const auto import = [&](const QString& path) {
+        f.files.selectAnswer =
+            std::optional<CsvFile>(CsvFile{path.mid(path.lastIndexOf(u'/') + 1), path,
+                                           u"file;species\nr1.wav;Myotis\nr2.wav;"_qs, TextEncoding::Utf8});
+        QTest::keyClick(&f.sheet(), Qt::Key_O, Qt::ControlModifier);
+        TableImportDialog* dialog = nullptr;
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return (dialog = f.window->findChild<TableImportDialog*>()) != nullptr; }));
+        // A stray click beside the dialog keeps the chosen file and options.
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(f.window->findChild<TableImportDialog*>(), dialog);
+        ASSERT_TRUE(f.window->model().pendingImport().has_value());
+        QTest::keyClick(dialog, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(f.window->model().document().path, std::optional<QString>(path));
+        // No directory to match against: the question that follows is answered by a cancelled dialog.
+        if (QPushButton* choose = f.promptButton(u"Select directory"_qs)) {
+            choose->click();
+            QTest::qWait(20);
+        }
+    };
+    const auto typeInto = [&](int row, const QString& text) {
+        f.click(row, 1);
+        QTest::keyClicks(&f.sheet(), text.left(1));
+        ASSERT_NE(f.field(), nullptr);
+        QTest::keyClicks(f.field(), text.mid(1));
+        QTest::keyClick(f.field(), Qt::Key_Return);
+    };
+    const auto save = [&](const QString& answer) {
+        f.files.saveAnswer = answer;
+        QTest::keyClick(&f.sheet(), Qt::Key_S, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        return f.files.saves.back();
+    };
+    const auto title = [&] { return f.window->model().document().fileName; };
+
+    import(u"/d/A.csv"_qs);
+    typeInto(0, u"Pipistrellus"_qs);
+    typeInto(1, u"Eptesicus"_qs);
+    f.files.saveAnswer = u"/d/B.csv"_qs;
+    for (QToolButton* button : f.window->findChildren<QToolButton*>()) {
+        if (button->accessibleName() == u"Save as..."_qs) {
+            button->click();
+        }
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.files.saves.size(), 1u);
+    EXPECT_TRUE(f.files.saves.back().saveAs);
+    EXPECT_EQ(title(), u"B.csv"_qs);
+
+    // Undo gives back rows, not the file the table was saved away from.
+    QTest::keyClick(&f.sheet(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.cell(1, 1), QString());
+    EXPECT_EQ(title(), u"B.csv"_qs);
+    EXPECT_EQ(save(u"/d/B.csv"_qs).path, std::optional<QString>(u"/d/B.csv"_qs));
+
+    // Undoing past an import still sends the next save to the file those rows came from.
+    import(u"/d/C.csv"_qs);
+    QTest::keyClick(&f.sheet(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(title(), u"B.csv"_qs);
+    EXPECT_EQ(f.cell(0, 1), u"Pipistrellus"_qs);
+    EXPECT_EQ(save(u"/d/B.csv"_qs).path, std::optional<QString>(u"/d/B.csv"_qs));
+}
+
 TEST(TableWindow, RowMenusColumnPanelAndColumnWidths) {
     WindowFixture f;
     f.window->model().commitGrid({u"file"_qs, u"species"_qs},

@@ -6,7 +6,9 @@
 #include "shell/SettingsModel.h"
 #include "views/workspace/Workspace.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace kolibra {
@@ -154,6 +156,124 @@ TEST_F(WorkspacePlaybackTest, HeterodyneTunesOnTheSpectrogramInsteadOfSelecting)
     EXPECT_DOUBLE_EQ(workspace->playback().currentTime(), 1.5);
     ASSERT_TRUE(actions.trigger(ActionId::Heterodyne));
     EXPECT_FALSE(view.heterodyneFrequency());
+}
+
+TEST_F(WorkspacePlaybackTest, EveryWayTheSequenceGoesSilencesIt) {
+    struct Way {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const std::vector<Way> ways = {
+        {"close", [this] { ASSERT_TRUE(actions.trigger(ActionId::CloseSequence)); }},
+        {"new", [this] { ASSERT_TRUE(actions.trigger(ActionId::NewFile)); }},
+        // The explorer, the analysis table and the open dialog all end here.
+        {"open", [this] { workspace->openFile("/rec/other.wav"); }},
+        {"drop", [this] { workspace->openDroppedPaths({"/rec/other.wav"}); }},
+        {"next",
+         [this] {
+             ASSERT_TRUE(settle([&] { return !files.siblingCalls.empty(); }));
+             files.siblingCalls.back().answer(
+                 QList<FileEntry>{FileEntry::file("/rec/tone.wav"), FileEntry::file("/rec/other.wav")});
+             ASSERT_TRUE(settle([&] { return workspace->derivedState().fileIndex == 0; }));
+             actions.refresh();
+             ASSERT_TRUE(actions.trigger(ActionId::NextSequence));
+         }},
+    };
+    for (const Way& way : ways) {
+        for (const bool heterodyne : {false, true}) {
+            SCOPED_TRACE(std::string(way.name) + (heterodyne ? " during heterodyne" : " during playback"));
+            // A fresh workspace over the same recording for every case.
+            workspace = makeWorkspace();
+            workspace->bindOperations(actions);
+            workspace->openFile("/rec/tone.wav");
+            files.metadataCalls.back().answer(pcmMetadata(1, std::uint32_t(kRate), kFrames));
+            ASSERT_TRUE(settle([this] {
+                const AudioDocumentState& doc = workspace->document().state();
+                return doc.channels.size() == 1 && doc.channels.front().size() == kFrames;
+            }));
+            actions.refresh();
+            if (heterodyne) {
+                ASSERT_TRUE(actions.trigger(ActionId::Heterodyne));
+                // The tone is at 10 kHz in real frequency: a 2 kHz beat.
+                workspace->playback().setHeterodyneFrequency(12000);
+            }
+            ASSERT_TRUE(actions.trigger(ActionId::PlayPause));
+            ASSERT_TRUE(settle([this] { return workspace->playback().isPlaying(); }));
+            ASSERT_TRUE(output->isOpen());
+            const std::vector<float> heard = output->takeMono(4096);
+            ASSERT_GT(*std::max_element(heard.begin(), heard.end()), 0.01F) << "the tone is heard";
+
+            way.leave();
+            EXPECT_FALSE(output->isOpen()) << "the output still sounds";
+            if (files.metadataCalls.back().path == "/rec/other.wav") {
+                files.metadataCalls.back().answer(pcmMetadata(1, std::uint32_t(kRate), kFrames));
+                ASSERT_TRUE(settle([this] { return workspace->activePath() == "/rec/other.wav"; }));
+            }
+            actions.refresh();
+            EXPECT_FALSE(output->isOpen());
+            EXPECT_FALSE(workspace->playback().isPlaying());
+            EXPECT_FALSE(workspace->playback().showPlaybackMarker());
+            EXPECT_DOUBLE_EQ(workspace->playback().currentTime(), 0.0);
+            EXPECT_FALSE(actions.isEnabled(ActionId::ToolbarStop));
+        }
+    }
+}
+
+TEST_F(WorkspacePlaybackTest, AnEditOrAnUndoStopsPlayback) {
+    TemporalSelection selection;
+    selection.start = 1.0;
+    selection.end = 1.5;
+    for (const ActionId change : {ActionId::DeleteSelection, ActionId::Undo}) {
+        SCOPED_TRACE(change == ActionId::Undo ? "undo" : "delete");
+        if (change == ActionId::DeleteSelection) {
+            workspace->view().dispatch(selection_action::SetRange{selection});
+        }
+        actions.refresh();
+        ASSERT_TRUE(actions.trigger(ActionId::PlayPause));
+        ASSERT_TRUE(settle([this] { return workspace->playback().isPlaying(); }));
+        output->takeMono(24000);
+        ASSERT_TRUE(settle([this] { return workspace->view().playheadTime() > 0.1; }, 2000));
+
+        ASSERT_TRUE(actions.trigger(change));
+        const bool undone = change == ActionId::Undo;
+        ASSERT_TRUE(settle([&] { return workspace->document().state().undoHistory.empty() == undone; }));
+        actions.refresh();
+        EXPECT_FALSE(output->isOpen());
+        EXPECT_FALSE(workspace->playback().isPlaying());
+        EXPECT_FALSE(workspace->view().playheadShown());
+        EXPECT_DOUBLE_EQ(workspace->view().playheadTime(), 0.0);
+        EXPECT_FALSE(actions.isEnabled(ActionId::ToolbarStop));
+    }
+}
+
+TEST_F(WorkspacePlaybackTest, PlaySequenceKeepsPlayingWhereSpaceWouldPause) {
+    ASSERT_TRUE(actions.trigger(ActionId::PlaySequence));
+    ASSERT_TRUE(settle([this] { return workspace->playback().isPlaying(); }));
+    output->takeMono(24000);
+    ASSERT_TRUE(actions.trigger(ActionId::PlaySequence));
+    EXPECT_TRUE(workspace->playback().isPlaying());
+    EXPECT_TRUE(output->isOpen());
+    ASSERT_TRUE(actions.trigger(ActionId::PlayPause));
+    EXPECT_FALSE(workspace->playback().isPlaying());
+}
+
+TEST_F(WorkspacePlaybackTest, ThePointerReadingDoesNotOutliveItsSequence) {
+    // Read as time-expanded ten times, then a 384 kHz recording opens under a pointer that has not moved:
+    // the old file frequency read with the new factor would be ten times off.
+    workspace->view().pointerMove(at(1.0, 0.25));
+    ASSERT_TRUE(workspace->view().interaction().hoverPoint);
+    workspace->openFile("/rec/fast.wav");
+    files.metadataCalls.back().answer(pcmMetadata(1, 384000, 384000));
+    ASSERT_TRUE(settle([this] { return workspace->document().state().sampleRate == 384000; }));
+    EXPECT_DOUBLE_EQ(workspace->playback().interpretationFactor(), 1.0);
+    EXPECT_FALSE(workspace->view().interaction().hoverPoint);
+    workspace->view().pointerMove(at(0.5, 0.25));
+    ASSERT_TRUE(workspace->view().interaction().hoverPoint);
+    EXPECT_NEAR(
+        *workspace->view().interaction().hoverPoint->frequency,
+        workspace->view().viewport().frequencyMin +
+            0.75 * (workspace->view().viewport().frequencyMax - workspace->view().viewport().frequencyMin),
+        1e-6);
 }
 
 } // namespace

@@ -38,9 +38,9 @@
 namespace kolibra {
 
 MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, WindowServices services,
-                       QWidget* parent)
+                       QWidget* parent, std::unique_ptr<AudioOutput> output)
     : MainWindowFrame(parent), m_translator(settings.applied().language),
-      m_colorScheme(new ColorSchemeWatcher(this)), m_workspace(settings, files, this),
+      m_colorScheme(new ColorSchemeWatcher(this)), m_workspace(settings, files, this, std::move(output)),
       m_actions(
           [this] {
               DerivedState state = m_workspace.derivedState();
@@ -263,6 +263,8 @@ void MainWindow::openDroppedPaths(const QStringList& paths) {
 void MainWindow::quitAfterTable() {
     const auto quit = [this] {
         m_quitting = true;
+        // Silent at once, not when the event loop gets round to destroying the players.
+        m_workspace.playback().releasePlayback();
         if (m_windows) {
             m_windows->destroy(windowTraits(WindowKind::Documentation).label);
         }
@@ -328,6 +330,7 @@ void MainWindow::applyLanguage(Language language) {
     welcomeScreen().retranslate(m_translator);
     m_workspaceView->toolbar().setLanguage(language);
     m_dialogs->retranslate();
+    m_prompts->retranslate();
     m_explorerPanel->retranslate(m_translator);
     m_workspaceView->scheduleRefresh();
     refreshLoading();

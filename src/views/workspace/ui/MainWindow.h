@@ -50,8 +50,9 @@ class MainWindow : public MainWindowFrame {
     Q_OBJECT
 
 public:
+    /** Plays on `output`, or on the default device when none is given. */
     MainWindow(SettingsModel& settings, AudioFileAccess& files, WindowServices services,
-               QWidget* parent = nullptr);
+               QWidget* parent = nullptr, std::unique_ptr<AudioOutput> output = nullptr);
     ~MainWindow() override;
 
     /**

@@ -6,8 +6,10 @@
 #include "shell/Translator.h"
 #include "shell/ui/FrameDialogs.h"
 #include "shell/ui/InterfaceFont.h"
+#include "shell/ui/PromptOverlay.h"
 #include "shell/ui/SettingsDialog.h"
 #include "shell/ui/StatusNotice.h"
+#include "views/workspace/ui/GuardPrompts.h"
 #include "views/workspace/ui/MainWindow.h"
 #include "views/workspace/ui/WindowUnderTest.h"
 
@@ -64,6 +66,19 @@ TEST_F(MainWindowAppearanceTest, ALanguageChangeRetranslatesTheWholeWindowAtOnce
 
     trigger(ActionId::LanguageEnglish);
     EXPECT_TRUE(menuTitles().contains("Settings"));
+
+    // A question already asked follows the language too.
+    trigger(ActionId::Quit);
+    PromptOverlay& quit = window.prompts().quitPrompt();
+    ASSERT_TRUE(quit.isVisible());
+    EXPECT_EQ(quit.button(0)->text(), "Cancel");
+    trigger(ActionId::LanguageFrench);
+    EXPECT_EQ(quit.title(), translate(Language::Fr, u"modal.quit.title"));
+    EXPECT_EQ(quit.button(0)->text(), translate(Language::Fr, u"common.cancel"));
+    EXPECT_EQ(quit.button(1)->text(), translate(Language::Fr, u"modal.quit.confirm"));
+    EXPECT_EQ(window.prompts().unsavedPrompt().title(), translate(Language::Fr, u"modal.unsaved.title"));
+    QTest::mouseClick(quit.button(0), Qt::LeftButton);
+    trigger(ActionId::LanguageEnglish);
 }
 
 TEST_F(MainWindowAppearanceTest, DyslexicModeAndThemeApplyOnCommit) {

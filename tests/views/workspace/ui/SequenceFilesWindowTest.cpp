@@ -260,6 +260,17 @@ TEST_F(SequenceFilesWindow, QuittingAsksForConfirmationOrAboutUnsavedEdits) {
     EXPECT_FALSE(window.isVisible());
 }
 
+TEST_F(SequenceFilesWindow, QuittingSilencesThePlayback) {
+    openListed(QStringLiteral("/rec/a.wav"));
+    ASSERT_TRUE(window.actions().trigger(ActionId::PlayPause));
+    ASSERT_TRUE(settle([&] { return output->isOpen(); }));
+    ASSERT_TRUE(window.actions().trigger(ActionId::Quit));
+    EXPECT_TRUE(output->isOpen()) << "asking does not stop the sound";
+    click(quit(), 1);
+    ASSERT_TRUE(settle([&] { return !window.isVisible(); }));
+    EXPECT_FALSE(output->isOpen());
+}
+
 TEST_F(SequenceFilesWindow, QuittingAsksTheAnalysisTableLastAndARefusalKeepsEverythingOpen) {
     EventBus bus;
     window.connectWindows(bus, store);
