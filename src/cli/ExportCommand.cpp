@@ -71,7 +71,7 @@ std::optional<Options> parseOptions(Arguments arguments, QString& problem) {
         } else if (name == "--width" || name == "--height") {
             const auto side = parseWhole(value, 1, kMaximumSide);
             if (!side) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
             (name == "--width" ? options.width : options.height) = *side;
         } else if (name == "--graphs" || name == "--channels") {
@@ -79,14 +79,14 @@ std::optional<Options> parseOptions(Arguments arguments, QString& problem) {
             const bool first = choice == "both" || choice == (name == "--graphs" ? "spectrogram" : "left");
             const bool second = choice == "both" || choice == (name == "--graphs" ? "oscillogram" : "right");
             if (!first && !second) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
             (name == "--graphs" ? options.spectrogram : options.left) = first;
             (name == "--graphs" ? options.oscillogram : options.right) = second;
         } else if (name == "--start" || name == "--end") {
             const auto seconds = parseNumber(value);
             if (!seconds || *seconds < 0) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
             (name == "--start" ? options.start : options.end) = *seconds;
         } else {

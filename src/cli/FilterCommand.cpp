@@ -49,33 +49,33 @@ std::optional<Options> parseOptions(Arguments arguments, QString& problem) {
             options.output = QFile::decodeName(value);
         } else if (name == "--kind") {
             if (!(options.kind = filterKindFromName(QString::fromUtf8(value)))) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
         } else if (name == "--family") {
             if (!(options.family = filterFamilyFromName(QString::fromUtf8(value)))) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
         } else if (name == "--order") {
             options.order = parseWhole(value, 1, 8);
             if (!options.order || std::find(std::begin(filterOrders), std::end(filterOrders),
                                             *options.order) == std::end(filterOrders)) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
         } else if (name == "--cutoff") {
             options.cutoff = parseNumber(value);
             if (!options.cutoff || *options.cutoff <= 0) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
         } else if (name == "--start" || name == "--end") {
             const auto seconds = parseNumber(value);
             if (!seconds || *seconds < 0) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
             (name == "--start" ? options.start : options.end) = *seconds;
         } else if (name == "--channel") {
             options.channel = parseWhole(value, 0, std::numeric_limits<int>::max());
             if (!options.channel) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
         } else {
             return unknownOption(name);

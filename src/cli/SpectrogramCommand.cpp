@@ -72,53 +72,53 @@ std::optional<Options> parseOptions(Arguments arguments, QString& problem) {
         } else if (name == "--width" || name == "--height") {
             const auto side = parseWhole(value, 1, kMaximumSide);
             if (!side) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
             (name == "--width" ? options.width : options.height) = *side;
         } else if (name == "--fft") {
             const auto size = parseWhole(value, 64, 8192);
             if (!size || !isOneOf(fftSizes, *size)) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
             options.fftSize = *size;
         } else if (name == "--overlap") {
             const auto overlap = parseNumber(value);
             if (!overlap || *overlap < 0 || *overlap > 95) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
             options.overlap = *overlap;
         } else if (name == "--window") {
             options.windowKind = QString::fromUtf8(value);
             if (!isOneOf(windowKinds, options.windowKind)) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
         } else if (name == "--palette") {
             options.palette = QString::fromUtf8(value);
             if (!isOneOf(spectrogramPalettes, options.palette)) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
         } else if (name == "--threshold") {
             const auto threshold = parseNumber(value);
             if (!threshold || *threshold >= 0) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
             options.threshold = *threshold;
         } else if (name == "--contrast") {
             const auto contrast = parseNumber(value);
             if (!contrast || std::abs(*contrast) > 50) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
             options.contrast = *contrast;
         } else if (name == "--start" || name == "--end") {
             const auto seconds = parseNumber(value);
             if (!seconds || *seconds < 0) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
             (name == "--start" ? options.start : options.end) = *seconds;
         } else if (name == "--channel") {
             const auto channel = parseWhole(value, 0, 65'535);
             if (!channel) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
             options.channel = *channel;
         } else {
