@@ -1,10 +1,10 @@
 #include "ChannelReading.h"
 #include "NumberArguments.h"
 #include "OptionWalk.h"
+#include "OutputFile.h"
 #include "Subcommands.h"
 #include "TileDrawing.h"
 #include "host/PathRules.h"
-#include "host/ProgramFiles.h"
 #include "host/SampleRangeReader.h"
 #include "host/WavHeaderReader.h"
 #include "shell/Translator.h"
@@ -225,6 +225,9 @@ int runExport(Arguments arguments) {
         std::fprintf(stderr, "kolibra-cli export: the output must end in .png, .jpg or .svg\n%s", kUsage);
         return usageStatus;
     }
+    if (const auto refused = outputReplacesInput(options.file, options.output)) {
+        return fail(*refused);
+    }
     // Titles, tags and axes are text: drawing it needs a GUI application, never a display.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -292,10 +295,10 @@ int runExport(Arguments arguments) {
     }
     const Result<QByteArray> bytes = encodeCanvasExport(picture, format);
     if (!bytes.ok()) {
-        return fail(bytes.error());
+        return fail(cannotWrite(options.output, bytes.error()));
     }
-    if (const auto written = writeBytesToFile(options.output, *bytes); !written.ok()) {
-        return fail(QStringLiteral("cannot write %1: %2").arg(options.output, written.error()));
+    if (const auto written = writeOutputFile(options.output, *bytes)) {
+        return fail(*written);
     }
     std::printf("%s: %d x %d, %zu panels\n", options.output.toLocal8Bit().constData(), options.width,
                 options.height, panels.size());

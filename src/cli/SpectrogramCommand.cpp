@@ -1,5 +1,6 @@
 #include "NumberArguments.h"
 #include "OptionWalk.h"
+#include "OutputFile.h"
 #include "Subcommands.h"
 #include "TileDrawing.h"
 #include "host/PathRules.h"
@@ -11,6 +12,7 @@
 #include "views/spectral/SpectrumTransform.h"
 #include "views/tiles/SpectrogramTiling.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
@@ -138,6 +140,13 @@ void showProgress(std::size_t done, std::size_t total) {
     std::fflush(stderr);
 }
 
+// The writer's name for the output's extension, or nothing when no writer takes it.
+QByteArray pictureFormat(const QString& output) {
+    const qsizetype dot = output.lastIndexOf(u'.');
+    const QByteArray suffix = dot < 0 ? QByteArray() : output.mid(dot + 1).toLower().toLatin1();
+    return QImageWriter::supportedImageFormats().contains(suffix) ? suffix : QByteArray();
+}
+
 int fail(const QString& message) {
     std::fprintf(stderr, "kolibra-cli spectrogram: %s\n", message.toLocal8Bit().constData());
     return 1;
@@ -154,6 +163,16 @@ int runSpectrogram(Arguments arguments) {
         return usageStatus;
     }
     const Options& options = *parsed;
+    // The format follows the output's extension, which must be one Qt can write.
+    const QByteArray format = pictureFormat(options.output);
+    if (format.isEmpty()) {
+        std::fprintf(stderr, "kolibra-cli spectrogram: the output must end in a picture extension: %s\n%s",
+                     QImageWriter::supportedImageFormats().join(", ").constData(), kUsage);
+        return usageStatus;
+    }
+    if (const auto refused = outputReplacesInput(options.file, options.output)) {
+        return fail(*refused);
+    }
     keepLargeBlocksInHeap();
     SpectrumTransform::planQuickly();
     const auto metadata = readWavMetadata(options.file);
@@ -212,15 +231,18 @@ int runSpectrogram(Arguments arguments) {
         return fail(path::textNamingPath(options.file, frameCount.error()));
     }
 
-    // The format follows the output's extension; anything unknown is written as PNG.
-    QImageWriter writer(options.output);
-    const QByteArray suffix = options.output.section(u'.', -1).toLower().toLatin1();
-    writer.setFormat(QImageWriter::supportedImageFormats().contains(suffix) ? suffix : QByteArray("png"));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
     // zlib's fastest level (11 on Qt's scale of 0 to 100): at the default level a noisy spectrogram
     // takes longer to squeeze than to compute, for a file only a few percent smaller.
     writer.setCompression(11);
     if (!writer.write(image)) {
-        return fail(QStringLiteral("cannot write %1: %2").arg(options.output, writer.errorString()));
+        return fail(cannotWrite(options.output, writer.errorString()));
+    }
+    if (const auto failure = writeOutputFile(options.output, bytes)) {
+        return fail(*failure);
     }
     std::printf("%s: %d x %d, %zu tiles, %zu frames\n", options.output.toLocal8Bit().constData(),
                 options.width, options.height, spans.size(), *frameCount);
