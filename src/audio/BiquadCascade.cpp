@@ -1,6 +1,7 @@
 #include "audio/BiquadCascade.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kolibra {
 
@@ -20,7 +21,9 @@ void runSections(std::span<const float> input, std::span<float> output,
         y2[k] = state[k][3];
     }
     for (std::size_t n = 0; n < input.size(); ++n) {
-        double value = double(input[n]);
+        // A non-finite sample enters as silence, as the pictures show it: one infinity would otherwise
+        // turn the sections' state into NaN and every later output with it.
+        double value = std::isfinite(input[n]) ? double(input[n]) : 0.0;
         // Sample n leaves section k before it enters section k + 1, which is exactly running each section
         // over the whole output of the previous one; the sections' recursions then overlap in the CPU.
         for (std::size_t k = 0; k < Sections; ++k) {

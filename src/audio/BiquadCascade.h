@@ -21,7 +21,10 @@ class BiquadCascade {
 public:
     explicit BiquadCascade(std::vector<BiquadCoefficients> sections);
 
-    /** Filters `input` into `output`, which has its size and may be the same memory. */
+    /**
+     * Filters `input` into `output`, which has its size and may be the same memory. NaN and infinities
+     * enter the sections as 0.
+     */
     void process(std::span<const float> input, std::span<float> output);
 
 private:

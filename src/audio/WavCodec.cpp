@@ -78,6 +78,12 @@ Result<QByteArray> wavPcm16Header(std::uint64_t frames, std::uint64_t channelCou
     if (dataBytes > std::numeric_limits<std::uint32_t>::max() - 36 || channelCount * 2 > 0xFFFF) {
         return Failure{QStringLiteral("The sequence is too large for a WAV file.")};
     }
+    // The byte rate is a 32-bit field too: a rate near 2^32 Hz would wrap it into a wrong, small value.
+    if (std::uint64_t(sampleRate) * channelCount * 2 > std::numeric_limits<std::uint32_t>::max()) {
+        return Failure{QStringLiteral("A WAV header cannot hold the byte rate of %1 Hz with %2 channel(s).")
+                           .arg(sampleRate)
+                           .arg(channelCount)};
+    }
     QByteArray out(44, Qt::Uninitialized);
     char* p = out.data();
     std::memcpy(p, "RIFF", 4);

@@ -40,7 +40,8 @@ Result<DecodedWav> decodeWav(std::span<const std::uint8_t> bytes);
  * Writes a 16-bit PCM WAV file with a 44-byte header. The first channel's length decides the frame count;
  * shorter channels are padded with 0. Samples are clamped to [−1, 1], scaled by 32,768 below zero and
  * 32,767 otherwise, and truncated toward zero; NaN gives 0. No channels means one empty channel.
- * Data over 4 GiB cannot be described by the 32-bit size fields and is refused.
+ * Data over 4 GiB cannot be described by the 32-bit size fields and is refused, as is a byte rate
+ * (rate x channels x 2) over the 32 bits of its field.
  */
 Result<QByteArray> encodeWavPcm16(std::span<const std::span<const float>> channels, std::uint32_t sampleRate);
 Result<QByteArray> encodeWavPcm16(const SampleChannels& channels, std::uint32_t sampleRate);

@@ -1,8 +1,10 @@
 #include "ChannelReading.h"
 #include "NumberArguments.h"
 #include "OptionWalk.h"
+#include "OutputFile.h"
 #include "Subcommands.h"
-#include "host/ProgramFiles.h"
+#include "TileDrawing.h"
+#include "host/PathRules.h"
 #include "host/SampleRangeReader.h"
 #include "host/WavHeaderReader.h"
 #include "shell/Translator.h"
@@ -10,22 +12,20 @@
 #include "views/export/ExportComposer.h"
 #include "views/export/ExportEncoding.h"
 #include "views/export/ExportPanels.h"
+#include "views/render/GraphPictures.h"
+#include "views/render/OscillogramRenderer.h"
 #include "views/spectral/AllocatorTuning.h"
-#include "views/spectral/SpectrogramComputation.h"
 #include "views/spectral/SpectrumTransform.h"
 #include "views/tiles/SpectrogramTiling.h"
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QThread>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string_view>
-#include <thread>
 
 namespace kolibra::cli {
 namespace {
@@ -71,7 +71,7 @@ std::optional<Options> parseOptions(Arguments arguments, QString& problem) {
         } else if (name == "--width" || name == "--height") {
             const auto side = parseWhole(value, 1, kMaximumSide);
             if (!side) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
             (name == "--width" ? options.width : options.height) = *side;
         } else if (name == "--graphs" || name == "--channels") {
@@ -79,14 +79,14 @@ std::optional<Options> parseOptions(Arguments arguments, QString& problem) {
             const bool first = choice == "both" || choice == (name == "--graphs" ? "spectrogram" : "left");
             const bool second = choice == "both" || choice == (name == "--graphs" ? "oscillogram" : "right");
             if (!first && !second) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
             (name == "--graphs" ? options.spectrogram : options.left) = first;
             (name == "--graphs" ? options.oscillogram : options.right) = second;
         } else if (name == "--start" || name == "--end") {
             const auto seconds = parseNumber(value);
             if (!seconds || *seconds < 0) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
             (name == "--start" ? options.start : options.end) = *seconds;
         } else {
@@ -110,59 +110,97 @@ int fail(const QString& message) {
     return 1;
 }
 
-// The tiles the window would hold for this view, computed on every core from the file.
-Result<LaneSpectrogram> spectrogramTiles(const QString& path, int channel, qint64 total, double sampleRate,
-                                         double viewStart, double viewDuration,
-                                         const SpectralSettings& spectral) {
-    const qint64 first = std::clamp<qint64>(qint64(std::floor(viewStart * sampleRate)), 0, total);
-    const qint64 last =
-        std::clamp<qint64>(qint64(std::ceil((viewStart + viewDuration) * sampleRate)), first, total);
-    const std::vector<TileSpan> spans =
-        tileGrid(first, last, total, tileSamples(sampleRate, spectral.fftSize));
-    const double overlap =
-        effectiveOverlap(spectral.overlap, kScreenBoxWidth, sampleRate, viewDuration, spectral.fftSize);
-    LaneSpectrogram lane;
-    lane.viewStart = viewStart;
-    lane.viewDuration = viewDuration;
-    lane.tiles.resize(spans.size());
-    std::atomic<std::size_t> next = 0;
-    std::mutex failureLock;
-    QString failure;
-    const auto work = [&] {
-        SampleRangeReader reader;
-        for (std::size_t index = next++; index < spans.size(); index = next++) {
-            const TileSpan span = spans[index];
-            // The tile and one FFT length on each side, as the window's progressive source cuts it.
-            const qint64 from = std::max<qint64>(0, span.startSample - spectral.fftSize);
-            const qint64 to = std::min(total, span.endSample + spectral.fftSize);
-            const auto samples =
-                readChannel(reader, path, channel, std::uint64_t(from), std::uint64_t(to - from));
-            if (!samples.ok()) {
-                const std::lock_guard lock(failureLock);
-                failure = samples.error();
-                return;
-            }
-            const SpectrogramRequest request =
-                cutSpectrogramSegment(*samples, from, span.startSample, span.endSample, spectral.fftSize,
-                                      overlap, spectral.windowKind);
-            lane.tiles[index] = {
-                span.startSample, span.endSample,
-                std::make_shared<const SpectrogramFrames>(computeSpectrogramFrames(request))};
+// The shown part of the file and how the window would look at it.
+struct ExportView {
+    QString file;
+    qint64 total = 0;
+    double sampleRate = 0;
+    double viewStart = 0;
+    double viewDuration = 0;
+    AppliedSettings settings;
+};
+
+// A lane's spectrogram drawn at the export's size as its tiles are computed: the tiles the window
+// would hold for this view, never all held at once.
+ExportPanel::Render spectrogramRender(const ExportView& view, int channel,
+                                      const std::shared_ptr<QString>& failure) {
+    const SpectralSettings& spectral = view.settings.spectral;
+    const qint64 first =
+        std::clamp<qint64>(qint64(std::floor(view.viewStart * view.sampleRate)), 0, view.total);
+    const qint64 last = std::clamp<qint64>(
+        qint64(std::ceil((view.viewStart + view.viewDuration) * view.sampleRate)), first, view.total);
+    std::vector<TileSpan> spans =
+        tileGrid(first, last, view.total, tileSamples(view.sampleRate, spectral.fftSize));
+    const TileSource source{view.file,
+                            channel,
+                            view.total,
+                            spectral.fftSize,
+                            effectiveOverlap(spectral.overlap, kScreenBoxWidth, view.sampleRate,
+                                             view.viewDuration, spectral.fftSize),
+                            spectral.windowKind};
+    SpectrogramRenderInput input;
+    input.viewStart = view.viewStart;
+    input.viewDuration = view.viewDuration;
+    input.frequencyMin = 0;
+    input.frequencyMax = view.sampleRate / 2;
+    input.sampleRate = view.sampleRate;
+    input.palette = view.settings.spectrogramPalette;
+    input.contrast = view.settings.spectrogramContrast;
+    input.threshold = spectral.threshold;
+    return [source, spans = std::move(spans), input, failure](QSize pixels, double) {
+        if (spans.empty() || !canRenderSpectrogram(input) || !failure->isEmpty()) {
+            return QImage();
         }
+        QImage image(pixels, QImage::Format_RGB32);
+        if (const auto drawn = drawSpectrogramTiles(image, input, source, spans); !drawn.ok()) {
+            *failure = drawn.error();
+            return QImage();
+        }
+        return image;
     };
-    std::vector<std::thread> threads;
-    const auto count = std::clamp<std::size_t>(std::size_t(QThread::idealThreadCount()), 1,
-                                               std::max<std::size_t>(1, spans.size()));
-    for (std::size_t i = 0; i < count; ++i) {
-        threads.emplace_back(work);
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    if (!failure.isEmpty()) {
-        return Failure{failure};
-    }
-    return lane;
+}
+
+// A lane's oscillogram drawn at the export's size, read a piece at a time into per-column extremes. The
+// export's settings never join samples (oscillogramLines is off), so the view is always drawn as bars.
+ExportPanel::Render oscillogramRender(const ExportView& view, int channel, int lanePosition,
+                                      const std::shared_ptr<QString>& failure) {
+    const qint64 first =
+        std::clamp<qint64>(qint64(std::floor(view.viewStart * view.sampleRate)), 0, view.total);
+    const qint64 last = std::clamp<qint64>(
+        qint64(std::ceil((view.viewStart + view.viewDuration) * view.sampleRate)), first, view.total);
+    return [view, channel, lanePosition, failure, first, last](QSize pixels, double scale) {
+        if (last == first || !failure->isEmpty()) {
+            return QImage();
+        }
+        OscillogramSource source;
+        source.windowStartSample = first;
+        source.sampleRate = view.sampleRate;
+        source.viewStart = view.viewStart;
+        source.viewDuration = view.viewDuration;
+        source.lanePosition = lanePosition;
+        OscillogramInput look = makeOscillogramPicture(source, view.settings, false, scale)->input;
+        QImage image(pixels, QImage::Format_RGB32);
+        SampleRangeReader reader;
+        OscillogramColumns columns = OscillogramColumns::empty(pixels.width());
+        for (qint64 piece = first; piece < last;) {
+            const auto count =
+                std::min<std::uint64_t>(SampleRangeReader::maxSampleCount, std::uint64_t(last - piece));
+            auto samples = readChannel(reader, view.file, channel, std::uint64_t(piece), count);
+            if (!samples.ok()) {
+                *failure = samples.error();
+                return QImage();
+            }
+            if (samples->isEmpty()) {
+                break; // a file shorter than its header says
+            }
+            look.samples = samples->span();
+            look.windowStartSample = piece;
+            addOscillogramColumns(columns, look);
+            piece += samples->size();
+        }
+        look.samples = {};
+        return renderOscillogramColumns(image, look, columns) ? image : QImage();
+    };
 }
 
 } // namespace
@@ -187,6 +225,9 @@ int runExport(Arguments arguments) {
         std::fprintf(stderr, "kolibra-cli export: the output must end in .png, .jpg or .svg\n%s", kUsage);
         return usageStatus;
     }
+    if (const auto refused = outputReplacesInput(options.file, options.output)) {
+        return fail(*refused);
+    }
     // Titles, tags and axes are text: drawing it needs a GUI application, never a display.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -199,7 +240,7 @@ int runExport(Arguments arguments) {
     SpectrumTransform::planQuickly();
     const auto metadata = readWavMetadata(options.file);
     if (!metadata) {
-        return fail(metadata.error());
+        return fail(path::textNamingPath(options.file, metadata.error()));
     }
     const double sampleRate = metadata->sampleRate;
     const auto total = qint64(metadata->sampleCount);
@@ -230,40 +271,34 @@ int runExport(Arguments arguments) {
     const QString oscillogramTitle = translate(Language::En, u"workspace.oscillogramTitle");
     const QString spectrogramTitle = translate(Language::En, u"workspace.spectrogramTitle");
 
-    // Lanes in channel order, the oscillogram above the spectrogram, as the window stacks them.
+    // Lanes in channel order, the oscillogram above the spectrogram, as the window stacks them. Each
+    // panel reads the file while the composition draws it, so memory stays bounded on long files.
+    const ExportView shown{options.file, total, sampleRate, viewStart, viewDuration, settings};
+    const auto failure = std::make_shared<QString>();
     std::vector<ExportPanel> panels;
-    const qint64 first = std::clamp<qint64>(qint64(std::floor(viewStart * sampleRate)), 0, total);
-    const qint64 last = std::clamp<qint64>(qint64(std::ceil(viewEnd * sampleRate)), first, total);
-    SampleRangeReader reader;
     for (std::size_t lane = 0; lane < channels.size(); ++lane) {
         if (options.oscillogram) {
-            auto samples = readChannel(reader, options.file, channels[lane], std::uint64_t(first),
-                                       std::uint64_t(last - first));
-            if (!samples.ok()) {
-                return fail(samples.error());
-            }
             panels.push_back(oscillogramExportPanel(
                 oscillogramTitle, {kScreenBoxWidth, both ? kOscillogramHeight : kSpectrogramHeight},
-                {*samples, first, sampleRate, viewStart, viewDuration, int(lane)}, settings, false, view));
+                oscillogramRender(shown, channels[lane], int(lane), failure), settings, false, view));
         }
         if (options.spectrogram) {
-            auto tiles = spectrogramTiles(options.file, channels[lane], total, sampleRate, viewStart,
-                                          viewDuration, settings.spectral);
-            if (!tiles.ok()) {
-                return fail(tiles.error());
-            }
             panels.push_back(spectrogramExportPanel(spectrogramTitle, {kScreenBoxWidth, kSpectrogramHeight},
-                                                    std::move(*tiles), sampleRate, settings, view));
+                                                    spectrogramRender(shown, channels[lane], failure),
+                                                    settings, view));
         }
     }
     const QImage picture = composeCanvasExport(panels, exportFrame(settings, view),
                                                {options.width, options.height}, options.showTitle);
+    if (!failure->isEmpty()) {
+        return fail(path::textNamingPath(options.file, *failure));
+    }
     const Result<QByteArray> bytes = encodeCanvasExport(picture, format);
     if (!bytes.ok()) {
-        return fail(bytes.error());
+        return fail(cannotWrite(options.output, bytes.error()));
     }
-    if (const auto written = writeBytesToFile(options.output, *bytes); !written.ok()) {
-        return fail(QStringLiteral("cannot write %1: %2").arg(options.output, written.error()));
+    if (const auto written = writeOutputFile(options.output, *bytes)) {
+        return fail(*written);
     }
     std::printf("%s: %d x %d, %zu panels\n", options.output.toLocal8Bit().constData(), options.width,
                 options.height, panels.size());

@@ -1,16 +1,19 @@
 #include "NumberArguments.h"
 #include "OptionWalk.h"
+#include "OutputFile.h"
 #include "Subcommands.h"
 #include "audio/EditSelection.h"
 #include "audio/SampleRangeResponse.h"
 #include "audio/SelectionFilters.h"
 #include "audio/WavCodec.h"
+#include "host/AtomicFileWriter.h"
+#include "host/FileExtension.h"
+#include "host/PathRules.h"
 #include "host/SampleRangeReader.h"
 #include "host/WavHeaderReader.h"
 #include "host/WavMetadata.h"
 
 #include <QFile>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -49,33 +52,33 @@ std::optional<Options> parseOptions(Arguments arguments, QString& problem) {
             options.output = QFile::decodeName(value);
         } else if (name == "--kind") {
             if (!(options.kind = filterKindFromName(QString::fromUtf8(value)))) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
         } else if (name == "--family") {
             if (!(options.family = filterFamilyFromName(QString::fromUtf8(value)))) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
         } else if (name == "--order") {
             options.order = parseWhole(value, 1, 8);
             if (!options.order || std::find(std::begin(filterOrders), std::end(filterOrders),
                                             *options.order) == std::end(filterOrders)) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
         } else if (name == "--cutoff") {
             options.cutoff = parseNumber(value);
             if (!options.cutoff || *options.cutoff <= 0) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
         } else if (name == "--start" || name == "--end") {
             const auto seconds = parseNumber(value);
             if (!seconds || *seconds < 0) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
             (name == "--start" ? options.start : options.end) = *seconds;
         } else if (name == "--channel") {
             options.channel = parseWhole(value, 0, std::numeric_limits<int>::max());
             if (!options.channel) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
         } else {
             return unknownOption(name);
@@ -108,7 +111,7 @@ int fail(const QString& message) {
  * result is the same as filtering the whole range at once, in the memory of one piece.
  */
 std::optional<QString> filterFile(const Options& options, const WavMetadata& metadata, SampleRange range,
-                                  double cutoff, QIODevice& out) {
+                                  double cutoff, AtomicFileWriter& out) {
     const std::size_t channelCount = metadata.channels;
     const std::uint64_t frames = metadata.sampleCount;
     const auto header = wavPcm16Header(frames, channelCount, metadata.sampleRate);
@@ -122,8 +125,8 @@ std::optional<QString> filterFile(const Options& options, const WavMetadata& met
                 filterCascade(metadata.sampleRate, cutoff, *options.kind, *options.order, *options.family));
         }
     }
-    if (out.write(*header) != header->size()) {
-        return out.errorString();
+    if (auto failure = writeOutputBlock(out, *header)) {
+        return failure;
     }
     SampleRangeReader reader;
     std::vector<std::vector<float>> filtered(channelCount);
@@ -134,11 +137,11 @@ std::optional<QString> filterFile(const Options& options, const WavMetadata& met
         auto bytes =
             reader.read(options.input, done, std::min(SampleRangeReader::maxSampleCount, frames - done));
         if (!bytes) {
-            return bytes.error();
+            return path::textNamingPath(options.input, bytes.error());
         }
         auto response = SampleRangeResponse::decode(std::move(*bytes));
         if (!response) {
-            return response.error();
+            return path::textNamingPath(options.input, response.error());
         }
         const std::uint64_t count = std::min(response->sampleCount(), frames - done);
         if (count == 0) {
@@ -163,15 +166,15 @@ std::optional<QString> filterFile(const Options& options, const WavMetadata& met
         }
         block.resize(qsizetype(count * channelCount * 2));
         encodePcm16Frames(spans, count, block.data());
-        if (out.write(block) != block.size()) {
-            return out.errorString();
+        if (auto failure = writeOutputBlock(out, block)) {
+            return failure;
         }
         done += count;
     }
     if (done < frames) {
         const QByteArray silence(qsizetype((frames - done) * channelCount * 2), '\0');
-        if (out.write(silence) != silence.size()) {
-            return out.errorString();
+        if (auto failure = writeOutputBlock(out, silence)) {
+            return failure;
         }
     }
     return std::nullopt;
@@ -193,6 +196,13 @@ int runFilter(Arguments arguments) {
         return usageStatus;
     }
     const Options& options = *parsed;
+    if (!hasExtension(options.output, u"wav")) {
+        std::fprintf(stderr, "kolibra-cli filter: the output must end in .wav\n%s", kUsage);
+        return usageStatus;
+    }
+    if (const auto refused = outputReplacesInput(options.input, options.output)) {
+        return fail(*refused);
+    }
     const auto metadata = readWavMetadata(options.input);
     if (!metadata) {
         return fail(QStringLiteral("%1: %2").arg(options.input, metadata.error()));
@@ -213,21 +223,16 @@ int runFilter(Arguments arguments) {
     }
     const double cutoff = clampCutoff(*options.cutoff, rate);
     // Written beside the output and renamed over it at the end, so that a failure leaves no file behind.
-    QTemporaryFile file(options.output + QStringLiteral(".XXXXXX"));
-    if (!file.open()) {
-        return fail(QStringLiteral("cannot write %1: %2").arg(options.output, file.errorString()));
-    }
-    if (const std::optional<QString> failure = filterFile(options, *metadata, *range, cutoff, file)) {
+    AtomicFileWriter file(options.output);
+    if (const auto failure = openOutputFile(file)) {
         return fail(*failure);
     }
-    // A temporary file is private to its owner; the result is an ordinary file.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                        QFileDevice::ReadOther);
-    if (!file.flush() || std::rename(QFile::encodeName(file.fileName()).constData(),
-                                     QFile::encodeName(options.output).constData()) != 0) {
-        return fail(QStringLiteral("cannot write %1").arg(options.output));
+    if (const auto failure = filterFile(options, *metadata, *range, cutoff, file)) {
+        return fail(*failure);
     }
-    file.setAutoRemove(false);
+    if (const auto failure = commitOutputFile(file)) {
+        return fail(*failure);
+    }
     std::printf("%s: %s %s order %d at %g Hz, samples %lld to %lld\n",
                 options.output.toLocal8Bit().constData(),
                 filterFamilyName(*options.family).toLatin1().constData(),

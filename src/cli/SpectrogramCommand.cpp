@@ -1,35 +1,26 @@
-#include "ChannelReading.h"
 #include "NumberArguments.h"
 #include "OptionWalk.h"
+#include "OutputFile.h"
 #include "Subcommands.h"
-#include "audio/SampleRangeResponse.h"
+#include "TileDrawing.h"
 #include "host/PathRules.h"
-#include "host/SampleRangeReader.h"
 #include "host/WavHeaderReader.h"
 #include "shell/SettingsConstants.h"
 #include "views/render/SpectrogramPalette.h"
 #include "views/render/SpectrogramRenderer.h"
 #include "views/spectral/AllocatorTuning.h"
-#include "views/spectral/SpectrogramComputation.h"
 #include "views/spectral/SpectrumTransform.h"
 #include "views/tiles/SpectrogramTiling.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
-#include <QThread>
 #include <algorithm>
-#include <atomic>
-#include <charconv>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
-#include <cstring>
-#include <deque>
-#include <mutex>
 #include <optional>
 #include <string_view>
-#include <thread>
 
 namespace kolibra::cli {
 namespace {
@@ -72,53 +63,53 @@ std::optional<Options> parseOptions(Arguments arguments, QString& problem) {
         } else if (name == "--width" || name == "--height") {
             const auto side = parseWhole(value, 1, kMaximumSide);
             if (!side) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
             (name == "--width" ? options.width : options.height) = *side;
         } else if (name == "--fft") {
             const auto size = parseWhole(value, 64, 8192);
             if (!size || !isOneOf(fftSizes, *size)) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
             options.fftSize = *size;
         } else if (name == "--overlap") {
             const auto overlap = parseNumber(value);
             if (!overlap || *overlap < 0 || *overlap > 95) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
             options.overlap = *overlap;
         } else if (name == "--window") {
             options.windowKind = QString::fromUtf8(value);
             if (!isOneOf(windowKinds, options.windowKind)) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
         } else if (name == "--palette") {
             options.palette = QString::fromUtf8(value);
             if (!isOneOf(spectrogramPalettes, options.palette)) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
         } else if (name == "--threshold") {
             const auto threshold = parseNumber(value);
             if (!threshold || *threshold >= 0) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
             options.threshold = *threshold;
         } else if (name == "--contrast") {
             const auto contrast = parseNumber(value);
             if (!contrast || std::abs(*contrast) > 50) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
             options.contrast = *contrast;
         } else if (name == "--start" || name == "--end") {
             const auto seconds = parseNumber(value);
             if (!seconds || *seconds < 0) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
             (name == "--start" ? options.start : options.end) = *seconds;
         } else if (name == "--channel") {
             const auto channel = parseWhole(value, 0, 65'535);
             if (!channel) {
-                return invalidValue(name);
+                return invalidValue(name, value);
             }
             options.channel = *channel;
         } else {
@@ -137,104 +128,6 @@ std::optional<Options> parseOptions(Arguments arguments, QString& problem) {
     return options;
 }
 
-struct FinishedTile {
-    TileSpan span;
-    std::optional<SpectrogramFrames> frames;
-    QString error;
-};
-
-// Computes the tiles on every core, in grid order, and hands each one over as soon as it is done.
-class TileComputer {
-public:
-    TileComputer(const Options& options, std::vector<TileSpan> tiles, qint64 total, double overlap)
-        : m_options(options), m_tiles(std::move(tiles)), m_total(total), m_overlap(overlap) {
-        const auto count =
-            std::clamp<std::size_t>(std::size_t(QThread::idealThreadCount()), 1, m_tiles.size());
-        for (std::size_t i = 0; i < count; ++i) {
-            m_threads.emplace_back([this] { work(); });
-        }
-    }
-
-    ~TileComputer() {
-        m_next = m_tiles.size();
-        for (auto& thread : m_threads) {
-            thread.join();
-        }
-    }
-
-    TileComputer(const TileComputer&) = delete;
-    TileComputer& operator=(const TileComputer&) = delete;
-
-    /** Gives a drawn tile's frame memory back, for a later tile to fill without fresh pages. */
-    void recycle(std::vector<float> frames) {
-        const std::lock_guard lock(m_mutex);
-        m_spareFrames.push_back(std::move(frames));
-    }
-
-    FinishedTile take() {
-        std::unique_lock lock(m_mutex);
-        m_ready.wait(lock, [this] { return !m_finished.empty(); });
-        FinishedTile tile = std::move(m_finished.front());
-        m_finished.pop_front();
-        return tile;
-    }
-
-private:
-    std::vector<float> spareFrames() {
-        const std::lock_guard lock(m_mutex);
-        if (m_spareFrames.empty()) {
-            return {};
-        }
-        std::vector<float> frames = std::move(m_spareFrames.back());
-        m_spareFrames.pop_back();
-        return frames;
-    }
-
-    void work() {
-        SampleRangeReader reader; // one per thread
-        SpectrogramRequest request;
-        request.fftSize = m_options.fftSize;
-        request.overlap = m_overlap;
-        request.windowKind = m_options.windowKind;
-        const qint64 n = m_options.fftSize;
-        for (std::size_t index = m_next++; index < m_tiles.size(); index = m_next++) {
-            const TileSpan span = m_tiles[index];
-            FinishedTile result{span, std::nullopt, {}};
-            // The tile's range widened by one FFT length on each side where the file has samples: the
-            // segment the window's progressive source reads and cuts for the same tile.
-            const qint64 from = std::max<qint64>(0, span.startSample - n);
-            const qint64 to = std::min(m_total, span.endSample + n);
-            request.segmentStartSample = from;
-            request.startSample = span.startSample;
-            request.endSample = span.endSample;
-            auto samples = readChannel(reader, m_options.file, m_options.channel, std::uint64_t(from),
-                                       std::uint64_t(to - from));
-            if (!samples.ok()) {
-                result.error = samples.error();
-            } else {
-                request.samples = samples.value();
-                result.frames = computeSpectrogramFrames(request, spareFrames());
-                // Let go of the answer now, so the reader's pool hands the same buffer to the next tile.
-                request.samples = SampleArray();
-            }
-            const std::lock_guard lock(m_mutex);
-            m_finished.push_back(std::move(result));
-            m_ready.notify_one();
-        }
-    }
-
-    const Options& m_options;
-    const std::vector<TileSpan> m_tiles;
-    const qint64 m_total;
-    const double m_overlap;
-    std::atomic<std::size_t> m_next = 0;
-    std::mutex m_mutex;
-    std::condition_variable m_ready;
-    std::deque<FinishedTile> m_finished;
-    std::vector<std::vector<float>> m_spareFrames;
-    std::vector<std::thread> m_threads;
-};
-
 void showProgress(std::size_t done, std::size_t total) {
     constexpr int barWidth = 40;
     const int filled = static_cast<int>(barWidth * done / total);
@@ -245,6 +138,13 @@ void showProgress(std::size_t done, std::size_t total) {
         std::fputc('\n', stderr);
     }
     std::fflush(stderr);
+}
+
+// The writer's name for the output's extension, or nothing when no writer takes it.
+QByteArray pictureFormat(const QString& output) {
+    const qsizetype dot = output.lastIndexOf(u'.');
+    const QByteArray suffix = dot < 0 ? QByteArray() : output.mid(dot + 1).toLower().toLatin1();
+    return QImageWriter::supportedImageFormats().contains(suffix) ? suffix : QByteArray();
 }
 
 int fail(const QString& message) {
@@ -263,6 +163,16 @@ int runSpectrogram(Arguments arguments) {
         return usageStatus;
     }
     const Options& options = *parsed;
+    // The format follows the output's extension, which must be one Qt can write.
+    const QByteArray format = pictureFormat(options.output);
+    if (format.isEmpty()) {
+        std::fprintf(stderr, "kolibra-cli spectrogram: the output must end in a picture extension: %s\n%s",
+                     QImageWriter::supportedImageFormats().join(", ").constData(), kUsage);
+        return usageStatus;
+    }
+    if (const auto refused = outputReplacesInput(options.file, options.output)) {
+        return fail(*refused);
+    }
     keepLargeBlocksInHeap();
     SpectrumTransform::planQuickly();
     const auto metadata = readWavMetadata(options.file);
@@ -306,44 +216,36 @@ int runSpectrogram(Arguments arguments) {
     // Drawn as colour-table indices: the same picture in a third of the bytes to compress.
     QImage image =
         indexedSpectrogramCanvas(QSize(options.width, options.height), options.palette, options.contrast);
-    image.fill(uint(SpectrogramLevelMap(options.threshold).index(-120.0F)));
-
-    // Tiles are drawn as they arrive and then dropped, so memory stays bounded on long files.
     const bool progress = spans.size() >= kProgressTiles;
-    std::size_t frameCount = 0;
-    {
-        TileComputer computer(options, spans, total, overlap);
-        for (std::size_t done = 1; done <= spans.size(); ++done) {
-            FinishedTile tile = computer.take();
-            if (!tile.frames) {
-                if (progress) {
-                    std::fputc('\n', stderr);
-                }
-                return fail(path::textNamingPath(options.file, tile.error));
-            }
-            frameCount += std::size_t(tile.frames->frameCount());
-            const SpectrogramTileView view{tile.span.startSample, tile.span.endSample, &*tile.frames};
-            input.tiles = std::span(&view, 1);
-            renderSpectrogram(image, input, UncoveredColumns::Keep);
-            computer.recycle(std::move(tile.frames->frames));
-            if (progress) {
-                showProgress(done, spans.size());
-            }
+    const TileSource source{options.file,    options.channel, total,
+                            options.fftSize, overlap,         options.windowKind};
+    const auto frameCount = drawSpectrogramTiles(image, input, source, spans, [&](std::size_t done) {
+        if (progress) {
+            showProgress(done, spans.size());
         }
+    });
+    if (!frameCount.ok()) {
+        if (progress) {
+            std::fputc('\n', stderr);
+        }
+        return fail(path::textNamingPath(options.file, frameCount.error()));
     }
 
-    // The format follows the output's extension; anything unknown is written as PNG.
-    QImageWriter writer(options.output);
-    const QByteArray suffix = options.output.section(u'.', -1).toLower().toLatin1();
-    writer.setFormat(QImageWriter::supportedImageFormats().contains(suffix) ? suffix : QByteArray("png"));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
     // zlib's fastest level (11 on Qt's scale of 0 to 100): at the default level a noisy spectrogram
     // takes longer to squeeze than to compute, for a file only a few percent smaller.
     writer.setCompression(11);
     if (!writer.write(image)) {
-        return fail(QStringLiteral("cannot write %1: %2").arg(options.output, writer.errorString()));
+        return fail(cannotWrite(options.output, writer.errorString()));
+    }
+    if (const auto failure = writeOutputFile(options.output, bytes)) {
+        return fail(*failure);
     }
     std::printf("%s: %d x %d, %zu tiles, %zu frames\n", options.output.toLocal8Bit().constData(),
-                options.width, options.height, spans.size(), frameCount);
+                options.width, options.height, spans.size(), *frameCount);
     return 0;
 }
 

@@ -1,18 +1,19 @@
+#include "NumberArguments.h"
+#include "OptionWalk.h"
 #include "Subcommands.h"
 #include "audio/SampleRangeResponse.h"
 #include "host/FileExtension.h"
 #include "host/PathRules.h"
 #include "host/SampleRangeReader.h"
 #include "host/WavHeaderReader.h"
+#include "shell/SettingsConstants.h"
 #include "views/spectral/PowerSpectrumAccumulator.h"
 
 #include <QFile>
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -30,56 +31,58 @@ struct Options {
     QString path;
     int fftSize = 512;
     QString windowKind = QStringLiteral("hann");
-    std::optional<std::uint64_t> channel;
+    std::optional<int> channel;
     std::optional<double> start;
     std::optional<double> end;
 };
 
-template <typename T> std::optional<T> parseNumber(std::string_view text) {
-    T value{};
-    const auto [last, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || last != text.data() + text.size() || text.empty())
-        return std::nullopt;
-    return value;
-}
-
-std::optional<Options> parseOptions(Arguments arguments) {
-    if (arguments.empty() || arguments.size() % 2 == 0)
-        return std::nullopt;
+// The options, or a message saying which one is wrong and with what value.
+std::optional<Options> parseOptions(Arguments arguments, QString& problem) {
     Options options;
-    options.path = QFile::decodeName(arguments[0]);
-    for (std::size_t i = 1; i + 1 < arguments.size(); i += 2) {
-        const std::string_view name = arguments[i];
-        const std::string_view value = arguments[i + 1];
+    const auto take = [&](std::string_view name, const char* value) -> std::optional<QString> {
         if (name == "--fft") {
-            const auto size = parseNumber<int>(value);
-            constexpr std::array sizes{64, 128, 256, 512, 1024, 2048, 4096, 8192};
-            if (!size || std::find(sizes.begin(), sizes.end(), *size) == sizes.end())
-                return std::nullopt;
+            const auto size = parseWhole(value, 64, 8192);
+            if (!size || !isOneOf(fftSizes, *size)) {
+                return invalidValue(name, value);
+            }
             options.fftSize = *size;
         } else if (name == "--window") {
-            constexpr std::array<std::string_view, 6> kinds{"hann",   "hamming", "blackman",
-                                                            "parzen", "cosine",  "rectangular"};
-            if (std::find(kinds.begin(), kinds.end(), value) == kinds.end())
-                return std::nullopt;
-            options.windowKind = QString::fromLatin1(value.data(), static_cast<qsizetype>(value.size()));
+            options.windowKind = QString::fromUtf8(value);
+            if (!isOneOf(windowKinds, options.windowKind)) {
+                return invalidValue(name, value);
+            }
         } else if (name == "--channel") {
-            options.channel = parseNumber<std::uint64_t>(value);
-            if (!options.channel)
-                return std::nullopt;
+            if (!(options.channel = parseWhole(value, 0, std::numeric_limits<int>::max()))) {
+                return invalidValue(name, value);
+            }
         } else if (name == "--start" || name == "--end") {
-            const auto seconds = parseNumber<double>(value);
-            if (!seconds || !std::isfinite(*seconds))
-                return std::nullopt;
-            (name == "--start" ? options.start : options.end) = seconds;
+            const auto seconds = parseNumber(value);
+            if (!seconds || *seconds < 0) {
+                return invalidValue(name, value);
+            }
+            (name == "--start" ? options.start : options.end) = *seconds;
         } else {
-            return std::nullopt;
+            return unknownOption(name);
         }
+        return std::nullopt;
+    };
+    if (auto wrong = walkOptions(arguments, options.path, {}, take)) {
+        problem = *wrong;
+        return std::nullopt;
+    }
+    if (options.path.isEmpty()) {
+        problem = QStringLiteral("FILE is required");
+        return std::nullopt;
     }
     // A range needs both ends, in order.
-    if (options.start.has_value() != options.end.has_value() ||
-        (options.start && *options.start >= *options.end))
+    if (options.start.has_value() != options.end.has_value()) {
+        problem = QStringLiteral("--start and --end go together");
         return std::nullopt;
+    }
+    if (options.start && *options.start >= *options.end) {
+        problem = QStringLiteral("--start must come before --end");
+        return std::nullopt;
+    }
     return options;
 }
 
@@ -93,9 +96,11 @@ int fail(const QString& text) {
 // Prints the power spectrum of the whole file or of a file-time range as CSV (frequency in Hz at
 // the file's declared rate, decibels): one channel, or the mean of all channels for each frame.
 int runSpectrum(Arguments arguments) {
-    const auto options = parseOptions(arguments);
+    QString problem;
+    const auto options = parseOptions(arguments, problem);
     if (!options) {
-        std::fputs(spectrumUsage, stderr);
+        std::fprintf(stderr, "kolibra-cli spectrum: %s\n%s", problem.toLocal8Bit().constData(),
+                     spectrumUsage);
         return usageStatus;
     }
     if (!hasExtension(options->path, u"wav"))
@@ -120,8 +125,7 @@ int runSpectrum(Arguments arguments) {
 
     // Read and analysed piece by piece, so memory stays the same whatever the length of the range.
     PowerSpectrumAccumulator accumulator(options->fftSize, options->windowKind, std::int64_t(end - first));
-    const std::optional<int> channel =
-        options->channel ? std::optional(static_cast<int>(*options->channel)) : std::nullopt;
+    const std::optional<int> channel = options->channel;
     std::vector<float> mixed;
     SampleRangeReader reader;
     for (std::uint64_t piece = first; piece < end; piece += SampleRangeReader::maxSampleCount) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <numbers>
 #include <random>
 
@@ -167,4 +168,24 @@ TEST(SelectionFilters, OnlyTheChosenChannelIsFiltered) {
     EXPECT_EQ(out[0].data(), stereo[0].data()); // the input array itself
     EXPECT_NE(values(out[1]), values(stereo[1]));
     EXPECT_LT(peak(out[1].span().subspan(500)), 0.01);
+}
+
+TEST(SelectionFilters, NonFiniteSamplesEnterAsSilence) {
+    // One NaN or infinity would otherwise make the sections' state NaN, and every later output with it.
+    const std::vector<float> tone = sine(4'000, 2'000, 48'000);
+    for (const float hostile :
+         {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+          std::numeric_limits<float>::quiet_NaN()}) {
+        std::vector<float> samples = tone;
+        std::vector<float> silenced = tone;
+        samples[1'000] = hostile;
+        silenced[1'000] = 0.0F;
+        std::vector<float> out(samples.size());
+        std::vector<float> expected(samples.size());
+        filterCascade(48'000, 5'000, FilterKind::Lowpass, 8, FilterFamily::Elliptic).process(samples, out);
+        filterCascade(48'000, 5'000, FilterKind::Lowpass, 8, FilterFamily::Elliptic)
+            .process(silenced, expected);
+        EXPECT_EQ(out, expected) << hostile;
+        EXPECT_GT(peak(std::span(out).subspan(3'000)), 0.1) << hostile;
+    }
 }

@@ -199,4 +199,36 @@ TEST(WavWriter, EverySixteenBitValueSurvivesReadingAndWriting) {
                written->begin();
 }
 
+TEST(WavWriter, RefusesAHeaderWhoseFieldsCannotHoldTheValues) {
+    // The byte rate (rate x channels x 2) and the sizes are 32-bit fields: a value that does not fit
+    // would be written wrapped, a header that lies about the samples after it.
+    struct Case {
+        std::uint64_t frames;
+        std::uint64_t channels;
+        std::uint32_t rate;
+        bool written;
+    };
+    const Case cases[] = {
+        {0, 1, 2'147'483'647, true},   // byte rate 4,294,967,294: the largest that fits
+        {0, 1, 2'147'483'648U, false}, // 2^32
+        {0, 1, 4'294'967'295U, false},
+        {0, 2, 1'073'741'823, true},
+        {0, 2, 1'073'741'824, false},
+        {(0xFFFFFFFFULL - 36) / 2, 1, 8000, true}, // the largest data chunk with its RIFF size
+        {(0xFFFFFFFFULL - 36) / 2 + 1, 1, 8000, false},
+    };
+    for (const Case& c : cases) {
+        const auto header = wavPcm16Header(c.frames, c.channels, c.rate);
+        ASSERT_EQ(header.ok(), c.written) << c.rate << " Hz, " << c.channels << " channel(s), " << c.frames;
+        if (header.ok()) {
+            EXPECT_EQ(header->mid(28, 4), le32(std::uint32_t(c.rate * c.channels * 2))) << c.rate;
+            EXPECT_EQ(header->mid(40, 4), le32(std::uint32_t(c.frames * c.channels * 2))) << c.frames;
+        }
+    }
+    const auto refused =
+        encodeWavPcm16(SampleChannels{SampleArray(std::vector<float>{0.5F})}, 4'294'967'295U);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().contains(u"4294967295 Hz")) << refused.error().toStdString();
+}
+
 } // namespace

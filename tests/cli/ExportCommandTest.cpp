@@ -1,9 +1,15 @@
+#include "audio/WavCodec.h"
 #include "support/ChildProcess.h"
 #include "support/test_paths.h"
 
 #include <QFile>
 #include <QImage>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace kolibra::test;
 
@@ -83,6 +89,68 @@ TEST(ExportCommand, RefusesBadRequestsAndWritesNothing) {
         EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/out.png")));
         EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/out.gif")));
     }
+}
+
+// Runs kolibra-cli and answers the most memory it held at once (its peak resident size), in MiB; -1
+// when it did not succeed. The sanitizers' quarantine of freed blocks is turned off, so that what is
+// measured is what the program keeps.
+long peakMemoryMiB(const QStringList& arguments) {
+    std::vector<QByteArray> strings{QByteArrayLiteral(KOLIBRA_CLI)};
+    for (const QString& argument : arguments) {
+        strings.push_back(QFile::encodeName(argument));
+    }
+    std::vector<char*> argv;
+    for (QByteArray& text : strings) {
+        argv.push_back(text.data());
+    }
+    argv.push_back(nullptr);
+    QByteArray asan("ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
+    std::vector<char*> environment{asan.data()};
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (!QByteArray(*variable).startsWith("ASAN_OPTIONS=")) {
+            environment.push_back(*variable);
+        }
+    }
+    environment.push_back(nullptr);
+    // Everything the child needs is made before the fork: only async-signal-safe calls follow it.
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execve(argv[0], argv.data(), environment.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return -1;
+    }
+    return usage.ru_maxrss / 1024;
+}
+
+TEST(ExportCommand, LongFilesAreComposedInBoundedMemory) {
+    // A mono 16-bit recording of 60 million samples (120 MB, 156 s at 384 kHz), declared over a
+    // sparse file: holding the view's samples and every tile at once takes more than 350 MiB.
+    const QString dir = scratchDir(QStringLiteral("export-long"));
+    const QString wav = dir + QStringLiteral("/long.wav");
+    constexpr std::uint64_t frames = 60'000'000;
+    {
+        QFile file(wav);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const auto header = kolibra::wavPcm16Header(frames, 1, 384'000);
+        ASSERT_TRUE(header.ok());
+        ASSERT_EQ(file.write(*header), 44);
+        ASSERT_TRUE(file.resize(qint64(44 + 2 * frames)));
+    }
+    const long peak =
+        peakMemoryMiB({QStringLiteral("export"), wav, QStringLiteral("-o"), dir + QStringLiteral("/long.png"),
+                       QStringLiteral("--width"), QStringLiteral("1200"), QStringLiteral("--height"),
+                       QStringLiteral("600")});
+    ASSERT_GT(peak, 0) << "the export failed";
+    EXPECT_LT(peak, 200) << "MiB";
+    EXPECT_EQ(QImage(dir + QStringLiteral("/long.png")).size(), QSize(1200, 600));
 }
 
 } // namespace

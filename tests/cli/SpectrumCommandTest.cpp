@@ -148,13 +148,26 @@ TEST(SpectrumCommand, RejectsBadArguments) {
         const char* message;
     } cases[] = {
         {{}, 2, "usage"},
-        {{file, QStringLiteral("--fft"), QStringLiteral("500")}, 2, "usage"},
-        {{file, QStringLiteral("--window"), QStringLiteral("triangle")}, 2, "usage"},
-        {{file, QStringLiteral("--start"), QStringLiteral("1")}, 2, "usage"},
+        // A refused value is named with its option, above the usage.
+        {{file, QStringLiteral("--fft"), QStringLiteral("500")}, 2, "invalid value '500' for --fft"},
+        {{file, QStringLiteral("--window"), QStringLiteral("triangle")},
+         2,
+         "invalid value 'triangle' for --window"},
+        {{file, QStringLiteral("--start"), QStringLiteral("1")}, 2, "--start and --end go together"},
         {{file, QStringLiteral("--start"), QStringLiteral("2"), QStringLiteral("--end"), QStringLiteral("1")},
          2,
-         "usage"},
-        {{file, QStringLiteral("--channel"), QStringLiteral("-1")}, 2, "usage"},
+         "--start must come before --end"},
+        {{file, QStringLiteral("--start"), QStringLiteral("-1"), QStringLiteral("--end"),
+          QStringLiteral("1")},
+         2,
+         "invalid value '-1' for --start"},
+        {{file, QStringLiteral("--start"), QStringLiteral("0"), QStringLiteral("--end"),
+          QStringLiteral("-0.5")},
+         2,
+         "invalid value '-0.5' for --end"},
+        {{file, QStringLiteral("--channel"), QStringLiteral("-1")}, 2, "invalid value '-1' for --channel"},
+        {{file, QStringLiteral("--bins"), QStringLiteral("4")}, 2, "unknown option --bins"},
+        {{file, QStringLiteral("--fft")}, 2, "--fft needs a value"},
         {{file, QStringLiteral("--channel"), QStringLiteral("1")}, 1, "The file has no channel 1."},
         {{file, QStringLiteral("--start"), QStringLiteral("5"), QStringLiteral("--end"), QStringLiteral("6")},
          1,
@@ -165,6 +178,7 @@ TEST(SpectrumCommand, RejectsBadArguments) {
         const Spectrum result = spectrum(c.arguments);
         EXPECT_EQ(result.status, c.status) << c.arguments.join(' ').toStdString();
         EXPECT_TRUE(result.error.contains(QLatin1String(c.message))) << result.error.toStdString();
+        EXPECT_EQ(result.error.contains(u"usage"), c.status == 2) << result.error.toStdString();
         EXPECT_TRUE(result.points.empty());
     }
 }

@@ -4,7 +4,10 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace kolibra::test {
 
@@ -21,7 +24,7 @@ struct ProcessOutcome {
  * leak reports are turned off for it, address and undefined-behaviour checks stay on.
  */
 inline ProcessOutcome runProgram(const QString& program, const QStringList& arguments,
-                                 int timeoutMs = 120'000) {
+                                 int timeoutMs = 120'000, const std::function<void()>& inChild = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
     environment.insert(QStringLiteral("ASAN_OPTIONS"), options.isEmpty()
@@ -29,6 +32,9 @@ inline ProcessOutcome runProgram(const QString& program, const QStringList& argu
                                                            : options + QStringLiteral(":detect_leaks=0"));
     QProcess process;
     process.setProcessEnvironment(environment);
+    if (inChild) {
+        process.setChildProcessModifier(inChild);
+    }
     process.start(program, arguments);
     EXPECT_TRUE(process.waitForFinished(timeoutMs)) << program.toStdString();
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -38,6 +44,18 @@ inline ProcessOutcome runProgram(const QString& program, const QStringList& argu
 /** Runs kolibra-cli, whose path the test target defines as KOLIBRA_CLI. */
 inline ProcessOutcome runCli(const QStringList& arguments) {
     return runProgram(QStringLiteral(KOLIBRA_CLI), arguments);
+}
+
+/**
+ * Runs kolibra-cli on a disk that fills up after `bytes` bytes of any one file: later writes fail with
+ * the system's reason ("File too large"), as on a full disk, instead of ending the program.
+ */
+inline ProcessOutcome runCliOnFullDisk(const QStringList& arguments, rlim_t bytes) {
+    return runProgram(QStringLiteral(KOLIBRA_CLI), arguments, 120'000, [bytes] {
+        std::signal(SIGXFSZ, SIG_IGN); // kept across exec
+        const rlimit limit{bytes, bytes};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
 }
 
 } // namespace kolibra::test

@@ -17,9 +17,8 @@ std::vector<QString> exportTags(const GraphPanelChrome& chrome) {
 
 } // namespace
 
-ExportPanel spectrogramExportPanel(const QString& title, QSizeF canvasSize, LaneSpectrogram lane,
-                                   double sampleRate, const AppliedSettings& settings,
-                                   const GraphChromeView& view) {
+ExportPanel spectrogramExportPanel(const QString& title, QSizeF canvasSize, ExportPanel::Render render,
+                                   const AppliedSettings& settings, const GraphChromeView& view) {
     const GraphPanelChrome chrome = spectrogramChrome(title, QString(), settings, false, view);
     ExportPanel panel;
     panel.kind = ExportPanel::Kind::Spectrogram;
@@ -31,19 +30,26 @@ ExportPanel spectrogramExportPanel(const QString& title, QSizeF canvasSize, Lane
     for (const GraphPanelChrome::AxisLabel& tick : chrome.verticalAxis) {
         panel.frequencyTicks.push_back({tick.position, tick.text});
     }
+    panel.render = std::move(render);
+    return panel;
+}
+
+ExportPanel spectrogramExportPanel(const QString& title, QSizeF canvasSize, LaneSpectrogram lane,
+                                   double sampleRate, const AppliedSettings& settings,
+                                   const GraphChromeView& view) {
     std::shared_ptr<const SpectrogramPicture> picture =
         makeSpectrogramPicture(std::move(lane), view.frequencyMin, view.frequencyMax, sampleRate, settings);
-    panel.render = [picture](QSize pixels, double) {
+    const auto render = [picture](QSize pixels, double) {
         if (picture->tiles.empty()) {
             return QImage();
         }
         QImage image(pixels, QImage::Format_RGB32);
         return renderSpectrogram(image, picture->input) ? image : QImage();
     };
-    return panel;
+    return spectrogramExportPanel(title, canvasSize, render, settings, view);
 }
 
-ExportPanel oscillogramExportPanel(const QString& title, QSizeF canvasSize, OscillogramSource source,
+ExportPanel oscillogramExportPanel(const QString& title, QSizeF canvasSize, ExportPanel::Render render,
                                    const AppliedSettings& settings, bool darkTheme,
                                    const GraphChromeView& view) {
     const GraphPanelChrome chrome = oscillogramChrome(title, QString(), settings, darkTheme, view);
@@ -52,7 +58,14 @@ ExportPanel oscillogramExportPanel(const QString& title, QSizeF canvasSize, Osci
     panel.title = title;
     panel.canvasSize = canvasSize;
     panel.tags = exportTags(chrome);
-    panel.render = [source = std::move(source), settings, darkTheme](QSize pixels, double scale) {
+    panel.render = std::move(render);
+    return panel;
+}
+
+ExportPanel oscillogramExportPanel(const QString& title, QSizeF canvasSize, OscillogramSource source,
+                                   const AppliedSettings& settings, bool darkTheme,
+                                   const GraphChromeView& view) {
+    const auto render = [source = std::move(source), settings, darkTheme](QSize pixels, double scale) {
         if (source.samples.isEmpty()) {
             return QImage();
         }
@@ -61,7 +74,7 @@ ExportPanel oscillogramExportPanel(const QString& title, QSizeF canvasSize, Osci
         QImage image(pixels, QImage::Format_RGB32);
         return renderOscillogram(image, picture->input) ? image : QImage();
     };
-    return panel;
+    return oscillogramExportPanel(title, canvasSize, render, settings, darkTheme, view);
 }
 
 ExportFrame exportFrame(const AppliedSettings& settings, const GraphChromeView& view) {

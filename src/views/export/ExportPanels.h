@@ -20,6 +20,18 @@ ExportPanel oscillogramExportPanel(const QString& title, QSizeF canvasSize, Osci
                                    const AppliedSettings& settings, bool darkTheme,
                                    const GraphChromeView& view);
 
+/**
+ * A spectrogram panel whose plot `render` draws, for a caller that computes the picture as it draws it
+ * (the command line, which never holds a long file's tiles): the chrome of spectrogramExportPanel.
+ */
+ExportPanel spectrogramExportPanel(const QString& title, QSizeF canvasSize, ExportPanel::Render render,
+                                   const AppliedSettings& settings, const GraphChromeView& view);
+
+/** An oscillogram panel whose plot `render` draws: the chrome of oscillogramExportPanel. */
+ExportPanel oscillogramExportPanel(const QString& title, QSizeF canvasSize, ExportPanel::Render render,
+                                   const AppliedSettings& settings, bool darkTheme,
+                                   const GraphChromeView& view);
+
 /** The time axis and grids every panel of the export shares, those of the screen's spectrogram. */
 ExportFrame exportFrame(const AppliedSettings& settings, const GraphChromeView& view);
 

@@ -124,20 +124,30 @@ OscillogramMode oscillogramMode(std::int64_t viewSampleCount, int width, bool co
     return connectSamples && perColumn <= 2 ? OscillogramMode::LinePoints : OscillogramMode::Bars;
 }
 
+OscillogramColumns OscillogramColumns::empty(int width) {
+    const auto count = static_cast<std::size_t>(std::max(0, width));
+    return {std::vector<float>(count, 1.0F), std::vector<float>(count, -1.0F)};
+}
+
 OscillogramColumns oscillogramColumns(const OscillogramInput& input, int width) {
-    const auto columnCount = static_cast<std::size_t>(std::max(0, width));
-    OscillogramColumns columns{std::vector<float>(columnCount, 1.0F), std::vector<float>(columnCount, -1.0F)};
+    OscillogramColumns columns = OscillogramColumns::empty(width);
+    addOscillogramColumns(columns, input);
+    return columns;
+}
+
+void addOscillogramColumns(OscillogramColumns& columns, const OscillogramInput& piece) {
+    const auto width = static_cast<int>(columns.minima.size());
     const OscillogramViewSamples view =
-        oscillogramViewSamples(input.viewStart, input.viewDuration, input.sampleRate);
-    const std::int64_t windowStart = input.windowStartSample;
-    const auto windowEnd = windowStart + static_cast<std::int64_t>(input.samples.size());
+        oscillogramViewSamples(piece.viewStart, piece.viewDuration, piece.sampleRate);
+    const std::int64_t windowStart = piece.windowStartSample;
+    const auto windowEnd = windowStart + static_cast<std::int64_t>(piece.samples.size());
     for (int x = 0; x < width; ++x) {
         const std::int64_t from = std::max(columnStart(view, x, width), windowStart);
         const std::int64_t to = std::min(columnStart(view, x + 1, width), windowEnd);
         if (from >= to) {
             continue;
         }
-        const float* begin = input.samples.data() + (from - windowStart);
+        const float* begin = piece.samples.data() + (from - windowStart);
         float low = finiteOrSilence(*begin);
         float high = low;
         for (const float* s = begin + 1; s != begin + (to - from); ++s) {
@@ -145,36 +155,60 @@ OscillogramColumns oscillogramColumns(const OscillogramInput& input, int width) 
             low = std::min(low, sample);
             high = std::max(high, sample);
         }
+        // Empty columns start at 1 and -1, so extremes stay clamped to [-1, 1] as pieces add up.
         const auto column = std::size_t(x);
-        columns.minima[column] = std::min(1.0F, low);
-        columns.maxima[column] = std::max(-1.0F, high);
+        columns.minima[column] = std::min(columns.minima[column], low);
+        columns.maxima[column] = std::max(columns.maxima[column], high);
     }
-    return columns;
 }
 
-bool renderOscillogram(QImage& image, const OscillogramInput& input) {
+namespace {
+
+// Fills the background and starts the trace's painter with the zero line; false when nothing can be
+// drawn, with the painter left inactive.
+bool beginOscillogram(QImage& image, const OscillogramInput& input, QPainter& painter) {
     const OscillogramColors colors = oscillogramColors(input.darkTheme);
     image.fill(colors.background);
     if (!(input.sampleRate > 0) || !(input.viewDuration > 0) || image.isNull()) {
         return false;
     }
-    const int width = image.width();
-    const int height = image.height();
-    QPainter painter(&image);
+    painter.begin(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     if (input.showZeroLine) {
         QPen pen{QColor(colors.zeroLine), input.visualScale};
         pen.setCapStyle(Qt::FlatCap);
         painter.setPen(pen);
-        painter.drawLine(QPointF(0, height / 2.0), QPointF(width, height / 2.0));
+        const double middle = image.height() / 2.0;
+        painter.drawLine(QPointF(0, middle), QPointF(image.width(), middle));
     }
+    return true;
+}
+
+} // namespace
+
+bool renderOscillogram(QImage& image, const OscillogramInput& input) {
+    QPainter painter;
+    if (!beginOscillogram(image, input, painter)) {
+        return false;
+    }
+    const int width = image.width();
     const OscillogramViewSamples view =
         oscillogramViewSamples(input.viewStart, input.viewDuration, input.sampleRate);
     if (oscillogramMode(view.count, width, input.connectSamples) == OscillogramMode::LinePoints) {
-        drawLinePoints(painter, input, view, width, height);
+        drawLinePoints(painter, input, view, width, image.height());
     } else {
-        drawBars(painter, input, oscillogramColumns(input, width), height);
+        drawBars(painter, input, oscillogramColumns(input, width), image.height());
     }
+    return true;
+}
+
+bool renderOscillogramColumns(QImage& image, const OscillogramInput& input,
+                              const OscillogramColumns& columns) {
+    QPainter painter;
+    if (!beginOscillogram(image, input, painter)) {
+        return false;
+    }
+    drawBars(painter, input, columns, image.height());
     return true;
 }
 

@@ -55,15 +55,32 @@ struct OscillogramColumns {
     std::vector<float> minima;
     std::vector<float> maxima;
 
+    /** `width` columns without a sample. */
+    static OscillogramColumns empty(int width);
+
     bool isEmpty(std::size_t column) const { return minima[column] > maxima[column]; }
 };
 
 OscillogramColumns oscillogramColumns(const OscillogramInput& input, int width);
 
 /**
+ * Widens the columns with the samples of `piece`, a part of the lane's array (its window start and
+ * samples) under the same view. Pieces given one after another from empty columns give exactly the
+ * columns of the whole array, so a view longer than memory can hold is read a piece at a time.
+ */
+void addOscillogramColumns(OscillogramColumns& columns, const OscillogramInput& piece);
+
+/**
  * Draws one lane's oscillogram into the image (its size is the canvas size). Returns false and
  * leaves only the background when there is no sample rate or view duration.
  */
 bool renderOscillogram(QImage& image, const OscillogramInput& input);
+
+/**
+ * Draws the bars mode from columns gathered beforehand with addOscillogramColumns; the input gives the
+ * view and the look, its samples are not read. The same picture as renderOscillogram in that mode.
+ */
+bool renderOscillogramColumns(QImage& image, const OscillogramInput& input,
+                              const OscillogramColumns& columns);
 
 } // namespace kolibra

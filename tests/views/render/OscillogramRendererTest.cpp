@@ -107,6 +107,40 @@ TEST(OscillogramColumns, ViewBeyondTheAudioWindowLeavesColumnsEmpty) {
     EXPECT_FLOAT_EQ(columns.maxima[1], *high);
 }
 
+TEST(OscillogramColumns, PiecesAddUpToTheWholeWindowsColumnsAndPicture) {
+    // A long view is read a piece at a time: cut anywhere, even inside a column, the columns and the
+    // bars drawn from them are those of the whole window, NaN and clipping included.
+    std::vector<float> samples(10'007);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = 1.3F * std::sin(float(i) * 0.01F) * std::cos(float(i) * 0.37F);
+    }
+    samples[4'321] = std::numeric_limits<float>::quiet_NaN();
+    OscillogramInput whole = viewOf(samples, 1'000, 9.5);
+    whole.viewStart = 0.3;
+    whole.windowStartSample = 200;
+    whole.automaticScale = true;
+    constexpr int width = 333;
+    const OscillogramColumns expected = oscillogramColumns(whole, width);
+    for (const std::size_t pieceLength : {std::size_t(1), std::size_t(17), std::size_t(4'096)}) {
+        OscillogramColumns columns = OscillogramColumns::empty(width);
+        for (std::size_t at = 0; at < samples.size(); at += pieceLength) {
+            OscillogramInput piece = whole;
+            piece.samples = std::span(samples).subspan(at, std::min(pieceLength, samples.size() - at));
+            piece.windowStartSample = whole.windowStartSample + std::int64_t(at);
+            addOscillogramColumns(columns, piece);
+        }
+        EXPECT_EQ(columns.minima, expected.minima) << pieceLength;
+        EXPECT_EQ(columns.maxima, expected.maxima) << pieceLength;
+        QImage fromPieces(width, 120, QImage::Format_RGB32);
+        QImage fromWhole(width, 120, QImage::Format_RGB32);
+        OscillogramInput look = whole;
+        look.samples = {};
+        ASSERT_TRUE(renderOscillogramColumns(fromPieces, look, columns));
+        ASSERT_TRUE(renderOscillogram(fromWhole, whole));
+        EXPECT_TRUE(fromPieces == fromWhole) << pieceLength;
+    }
+}
+
 TEST(OscillogramBars, FlatColumnsAreDrawnOnePixelTall) {
     // A constant passage: every column's minimum equals its maximum. Flat line ends alone would
     // draw nothing at all.
