@@ -53,10 +53,13 @@ TEST(TableSave, CancelledAndFailedSavesChangeNothingButTheStatus) {
     struct Case {
         QString failure;
         QString status;
+        bool outOfMemory = false;
     };
     const Case cases[] = {
         {u"dialog-cancelled"_qs, u"table.status.new"_qs},
         {u"No space left on device"_qs, u"error.saveCsv"_qs},
+        // Memory running out on the way to the host fails the save, not the program.
+        {u"(out of memory)"_qs, u"error.saveCsv"_qs, true},
     };
     for (const Case& c : cases) {
         TableModel model;
@@ -65,6 +68,7 @@ TEST(TableSave, CancelledAndFailedSavesChangeNothingButTheStatus) {
         model.createNew();
         model.setCellText(0, 0, "x");
         files.saveAnswer = Failure{c.failure};
+        files.saveRunsOutOfMemory = c.outOfMemory;
         EXPECT_FALSE(await(commands.save(false)));
         EXPECT_EQ(files.saves.at(0).path, std::nullopt);
         EXPECT_TRUE(model.document().dirty);
