@@ -152,6 +152,21 @@ void writeAll(const QString& path, const QByteArray& bytes) {
 
 // Through the real command bridge and host: a spreadsheet's Windows-1252 table is opened, one cell
 // edited and saved; every other byte of the file stays as it was.
+TEST(TableImport, ATableTooLargeIsRefusedAndTheTableStays) {
+    TableModel model;
+    model.commitGrid({"a"}, {{"kept"}}, false);
+    model.setPendingImport(
+        CsvFile{"big.csv", "/d/big.csv", QString(maxTableColumns, u';'), TextEncoding::Utf8});
+    EXPECT_TRUE(model.importPreview().headers.isEmpty());
+    model.applyImport();
+    EXPECT_FALSE(model.pendingImport());
+    EXPECT_EQ(model.statusKey(), u"table.status.tooLarge"_qs);
+    EXPECT_EQ(model.document().rows, (TableRows{{"kept"}}));
+    EXPECT_EQ(model.document().path, std::nullopt);
+    // Nothing happened that an undo would have to take back.
+    EXPECT_TRUE(model.undoStack().isEmpty());
+}
+
 TEST(TableWindows1252, EditingAndSavingKeepsEveryOtherByte) {
     const QString dir = test::scratchDir(u"cp1252"_qs);
     const QString path = dir + u"/nuit.csv"_qs;
