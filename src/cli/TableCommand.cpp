@@ -2,12 +2,15 @@
 #include "host/FileCommands.h"
 #include "host/SaveCommands.h"
 #include "host/ScriptedDialogProvider.h"
+#include "host/TextEncoding.h"
+#include "shell/Translator.h"
 #include "table/CsvTable.h"
 #include "table/TableModel.h"
 #include "table/TableSaveContent.h"
 
 #include <QFile>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -171,6 +174,46 @@ QString displayedCsv(TableModel& model) {
     return serializeCsvTable(model.document().headers, shown, model.document().separator);
 }
 
+// Reads, sorts, filters and writes; each step fails with its message, and nothing is written on failure.
+int runTableOn(const Options& options) {
+    Result<CsvFile> file = readCsvFile(options.input);
+    if (!file.ok()) {
+        return fail(file.error());
+    }
+    TableModel model;
+    model.setPendingImport(std::move(file).value());
+    model.setImportOptions(options.import);
+    model.applyImport();
+    // A refused import leaves the model without the file and says why in its status line.
+    if (model.document().path != options.input) {
+        return fail(QStringLiteral("%1: %2").arg(options.input, translate(Language::En, model.statusKey())));
+    }
+    QString problem;
+    if (!applySorts(model, options.sorts, problem) || !applyFilters(model, options.filters, problem)) {
+        std::fprintf(stderr, "kolibra-cli table: %s\n", problem.toLocal8Bit().constData());
+        return usageStatus;
+    }
+    if (!options.output.isEmpty()) {
+        const TableSaveContent content = saveContent(model.document());
+        // The path is given, so the host never asks; a dialog provider without answers is enough.
+        ScriptedDialogProvider noDialogs;
+        const Result<QString> saved =
+            saveCsvFile(noDialogs, options.output, content.text, false, content.encoding);
+        if (!saved.ok()) {
+            return fail(QStringLiteral("cannot write %1: %2").arg(options.output, saved.error()));
+        }
+        if (content.fellBackToUtf8) {
+            std::fputs("kolibra-cli table: some characters cannot be written in windows-1252; the output is "
+                       "UTF-8\n",
+                       stderr);
+        }
+    }
+    const QByteArray shown = encodeText(displayedCsv(model), TextEncoding::Utf8).value_or(QByteArray());
+    std::fwrite(shown.constData(), 1, std::size_t(shown.size()), stdout);
+    std::fputs("\r\n", stdout);
+    return 0;
+}
+
 } // namespace
 
 int runTable(Arguments arguments) {
@@ -184,36 +227,12 @@ int runTable(Arguments arguments) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    Result<CsvFile> file = readCsvFile(options->input);
-    if (!file.ok()) {
-        return fail(file.error());
+    // A table too large for the memory left fails this command with a message, not an abort.
+    try {
+        return runTableOn(*options);
+    } catch (const std::bad_alloc&) {
+        return fail(QStringLiteral("%1: not enough memory for this table").arg(options->input));
     }
-    TableModel model;
-    model.setPendingImport(std::move(file).value());
-    model.setImportOptions(options->import);
-    model.applyImport();
-    if (!applySorts(model, options->sorts, problem) || !applyFilters(model, options->filters, problem)) {
-        std::fprintf(stderr, "kolibra-cli table: %s\n", problem.toLocal8Bit().constData());
-        return usageStatus;
-    }
-    if (!options->output.isEmpty()) {
-        const TableSaveContent content = saveContent(model.document());
-        // The path is given, so the host never asks; a dialog provider without answers is enough.
-        ScriptedDialogProvider noDialogs;
-        const Result<QString> saved =
-            saveCsvFile(noDialogs, options->output, content.text, false, content.encoding);
-        if (!saved.ok()) {
-            return fail(saved.error());
-        }
-        if (content.fellBackToUtf8) {
-            std::fputs("kolibra-cli table: some characters cannot be written in windows-1252; the output is "
-                       "UTF-8\n",
-                       stderr);
-        }
-    }
-    const QByteArray shown = displayedCsv(model).toUtf8() + "\r\n";
-    std::fwrite(shown.constData(), 1, std::size_t(shown.size()), stdout);
-    return 0;
 }
 
 } // namespace kolibra::cli

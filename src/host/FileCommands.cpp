@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <unicode/unistr.h>
 
 namespace kolibra {
 namespace {
@@ -69,14 +68,6 @@ Result<CsvFile> readCsvFile(const QString& path) {
     }
     DecodedText decoded = decodeTableText(bytes.value());
     return CsvFile{path::lastComponent(path), path, std::move(decoded.text), decoded.encoding};
-}
-
-QString decodeUtf8Lossy(const QByteArray& bytes) {
-    // ICU replaces each maximal ill-formed subsequence by one U+FFFD and keeps a leading mark, where
-    // QString::fromUtf8 drops the mark and replaces byte by byte.
-    const icu::UnicodeString text =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.constData(), static_cast<int32_t>(bytes.size())));
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
 } // namespace kolibra

@@ -18,11 +18,8 @@ Result<QByteArray> readAudioFile(const QString& path);
 /** Names, times and size of a WAV file (links followed); its contents are not read. */
 Result<FileProperties> getFileProperties(const QString& path);
 
-/** A chosen table file of at most 256 MiB: csv or txt, decoded by decodeTableText (UTF-8, else
- * Windows-1252), BOM kept. */
+/** A chosen table file of at most 256 MiB: csv or txt, decoded by decodeTableText (UTF-16 by its mark,
+ * UTF-8, else Windows-1252), mark kept. */
 Result<CsvFile> readCsvFile(const QString& path);
-
-/** UTF-8 decoding that replaces each invalid sequence by U+FFFD and keeps a leading byte-order mark. */
-QString decodeUtf8Lossy(const QByteArray& bytes);
 
 } // namespace kolibra

@@ -2,6 +2,8 @@
 
 #include "host/CommandBridge.h"
 
+#include <new>
+
 namespace kolibra {
 namespace {
 
@@ -42,6 +44,8 @@ QFuture<Result<T>> HostClient::call(const char* command, Json arguments, Decode 
         } catch (const Json::exception&) {
             return Result<T>(
                 Failure{QStringLiteral("The host answered %1 in an unexpected form.").arg(name)});
+        } catch (const std::bad_alloc&) {
+            return Result<T>(Failure{QStringLiteral("Not enough memory for the answer of %1.").arg(name)});
         }
     });
 }

@@ -9,6 +9,8 @@
 #include "host/WavFileFinder.h"
 #include "host/WavHeaderReader.h"
 
+#include <new>
+
 namespace kolibra {
 namespace {
 
@@ -86,8 +88,13 @@ BridgeAnswer HostCommandTable::run(const QString& command, const Json& arguments
     if (!entry) {
         return BridgeAnswer::error(QStringLiteral("Unknown command \"%1\".").arg(command));
     }
-    ArgumentDecoder decoder(command, arguments);
-    return (this->*entry->body)(decoder);
+    // A command that runs out of memory (a huge table read or written) fails alone, as any failure does.
+    try {
+        ArgumentDecoder decoder(command, arguments);
+        return (this->*entry->body)(decoder);
+    } catch (const std::bad_alloc&) {
+        return BridgeAnswer::error(QStringLiteral("Not enough memory for %1.").arg(command));
+    }
 }
 
 // Every body decodes all of its arguments first and returns the decoder's refusal before doing anything.

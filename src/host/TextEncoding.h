@@ -6,10 +6,10 @@
 
 namespace kolibra {
 
-/** The two encodings a table file is read and written in. */
-enum class TextEncoding { Utf8, Windows1252 };
+/** The encodings a table file is read and written in (UTF-16 is written little-endian, with its mark). */
+enum class TextEncoding { Utf8, Windows1252, Utf16 };
 
-/** "utf-8" or "windows-1252": the text carried by the command bridge. */
+/** "utf-8", "windows-1252" or "utf-16": the text carried by the command bridge. */
 QString encodingName(TextEncoding encoding);
 std::optional<TextEncoding> encodingFromName(const QString& name);
 
@@ -20,12 +20,17 @@ struct DecodedText {
 };
 
 /**
- * Table text as a spreadsheet may have written it: UTF-8 when the bytes are valid UTF-8 or start with
- * the UTF-8 mark (a damaged UTF-8 file stays UTF-8, with U+FFFD for its broken sequences); otherwise
+ * Table text as a spreadsheet may have written it. UTF-16 when the bytes start with its mark (either
+ * byte order; the mark stays as U+FEFF, broken units become U+FFFD). UTF-8 when they start with its
+ * mark or their valid multi-byte sequences outnumber the broken ones at least two to one: a UTF-8
+ * file damaged in a few places stays UTF-8, with U+FFFD for each broken sequence. Otherwise
  * Windows-1252, in which every byte has a character, so the bytes come back unchanged when written
  * again in that encoding.
  */
 DecodedText decodeTableText(const QByteArray& bytes);
+
+/** UTF-8 decoding that replaces each invalid sequence by U+FFFD and keeps a leading byte-order mark. */
+QString decodeUtf8Lossy(const QByteArray& bytes);
 
 /** The bytes of `text` in `encoding`, or none when a character has no place in it. */
 std::optional<QByteArray> encodeText(const QString& text, TextEncoding encoding);

@@ -5,24 +5,52 @@
 namespace kolibra {
 namespace {
 
-/** Walks one text, collecting fields and rows; plain stretches are copied once, not per character. */
+/**
+ * Walks one text twice: first counting lines and fields, so that a text too large for a table is
+ * refused before anything is stored and the rows are allocated once, then collecting fields and rows.
+ * Plain stretches are copied once, not per character.
+ */
 class CsvReader {
 public:
     CsvReader(QStringView text, const CsvImportOptions& options)
         : m_text(text.data()), m_size(text.size()), m_quote(options.quote), m_separator(options.separator) {}
 
-    TableRows read() {
+    /** The rows as read, or none when they would make more cells than a table holds. */
+    std::optional<TableRows> read() {
+        walk();
+        // Counted with the last line even when the reader drops it: at most one line too many.
+        const qsizetype lines = m_rowsCounted + 1;
+        const qsizetype columns = std::max(m_widest, std::exchange(m_pendingEmpty, 0));
+        if (columns > maxTableColumns || lines * columns > maxTableCells) {
+            return std::nullopt;
+        }
+        m_store = true;
+        m_widest = 0;
+        m_rows.reserve(lines);
+        walk();
+        // Stored cells end with a non-empty one, so a row holding any cell holds text.
+        if (!m_row.isEmpty() || m_rows.isEmpty()) {
+            endRow();
+        }
+        return std::move(m_rows);
+    }
+
+    qsizetype widestRow() const { return m_widest; }
+
+private:
+    void walk() {
         bool inQuotes = false;
+        m_runStart = 0;
         for (qsizetype i = 0; i < m_size; ++i) {
             const char16_t c = m_text[i].unicode();
             if (c == m_quote) {
                 if (inQuotes && i + 1 < m_size && m_text[i + 1] == m_quote) {
                     // The first quote of the pair is kept, the second skipped.
-                    m_field.append(m_text + m_runStart, i + 1 - m_runStart);
+                    keepRun(i + 1);
                     m_runStart = i + 2;
                     ++i;
                 } else {
-                    m_field.append(m_text + m_runStart, i - m_runStart);
+                    keepRun(i);
                     m_runStart = i + 1;
                     inQuotes = !inQuotes;
                 }
@@ -40,41 +68,53 @@ public:
             }
         }
         endField(m_size);
-        const bool lastRowHasText =
-            std::any_of(m_row.cbegin(), m_row.cend(), [](const QString& field) { return !field.isEmpty(); });
-        if (lastRowHasText || m_rows.isEmpty()) {
-            endRow();
-        }
-        return std::move(m_rows);
     }
 
-    qsizetype widestRow() const { return m_widest; }
-
-private:
-    void endField(qsizetype end) {
-        if (m_field.isEmpty()) {
-            m_row.append(QString(m_text + m_runStart, end - m_runStart));
-        } else {
+    void keepRun(qsizetype end) {
+        if (m_store) {
             m_field.append(m_text + m_runStart, end - m_runStart);
-            m_row.append(std::exchange(m_field, QString()));
+        }
+    }
+
+    // Empty fields are only counted until a field with text follows them: trailing ones are never
+    // stored, since a missing cell reads as empty text. A short row then costs what it holds, not
+    // what the widest row would make every row look like, and a line of separators costs nothing.
+    void endField(qsizetype end) {
+        const qsizetype run = end - m_runStart;
+        if (!m_store || (m_field.isEmpty() && run == 0)) {
+            ++m_pendingEmpty;
+        } else {
+            m_row.resize(m_row.size() + std::exchange(m_pendingEmpty, 0));
+            if (m_field.isEmpty()) {
+                m_row.append(QString(m_text + m_runStart, run));
+            } else {
+                m_field.append(m_text + m_runStart, run);
+                m_row.append(std::exchange(m_field, QString()));
+            }
         }
         m_runStart = end + 1;
     }
 
     void endRow() {
-        m_widest = std::max(m_widest, m_row.size());
-        m_rows.append(std::exchange(m_row, TableRow()));
-        m_row.reserve(m_widest);
+        m_widest = std::max(m_widest, m_row.size() + std::exchange(m_pendingEmpty, 0));
+        if (m_store) {
+            m_rows.append(std::exchange(m_row, TableRow()));
+        } else {
+            ++m_rowsCounted;
+        }
     }
 
     const QChar* m_text;
     qsizetype m_size;
     QChar m_quote;
     QChar m_separator;
+    bool m_store = false;
     qsizetype m_runStart = 0;
     QString m_field;
     TableRow m_row;
     TableRows m_rows;
+    qsizetype m_rowsCounted = 0;
+    qsizetype m_pendingEmpty = 0;
     qsizetype m_widest = 0;
 };
 
@@ -113,18 +153,20 @@ void appendLine(QString& out, const TableRow& cells, qsizetype columns, QChar se
 
 } // namespace
 
-TableGrid parseCsvTable(QStringView text, const CsvImportOptions& options, const ColumnNamer& columnName) {
+std::optional<TableGrid> parseCsvTable(QStringView text, const CsvImportOptions& options,
+                                       const ColumnNamer& columnName) {
     CsvReader reader(text, options);
-    TableRows rows = reader.read();
-    const qsizetype columns = std::max<qsizetype>(1, reader.widestRow());
-    for (TableRow& row : rows) {
-        if (row.size() < columns) {
-            row.resize(columns);
-        }
+    std::optional<TableRows> read = reader.read();
+    if (!read) {
+        return std::nullopt;
     }
+    TableRows& rows = *read;
+    const qsizetype columns = std::max<qsizetype>(1, reader.widestRow());
     TableGrid grid;
     if (options.firstRowHeader) {
+        // Every column has a header, even where the first line is shorter than the widest one.
         grid.headers = rows.takeFirst();
+        grid.headers.resize(columns);
     } else {
         grid.headers.reserve(columns);
         for (int column = 0; column < columns; ++column) {
@@ -138,19 +180,19 @@ TableGrid parseCsvTable(QStringView text, const CsvImportOptions& options, const
 QString serializeCsvTable(const QStringList& headers, const TableRows& rows, QChar separator) {
     // Headers set the column count: a row longer than them (never made by the table) is not written past it.
     const qsizetype columns = headers.size();
-    qsizetype estimate = 0;
+    // The text without quoting, from every cell: rows differ too much for one of them to stand for all.
+    qsizetype length = 0;
     for (const QString& header : headers) {
-        estimate += header.size() + 1;
+        length += header.size() + 1;
     }
-    if (!rows.isEmpty()) {
-        qsizetype first = 0;
-        for (const QString& cell : rows.front()) {
-            first += cell.size() + 1;
+    for (const TableRow& row : rows) {
+        length += columns + 1;
+        for (qsizetype column = 0; column < std::min(columns, row.size()); ++column) {
+            length += row[column].size();
         }
-        estimate += (first + 1) * rows.size();
     }
     QString out;
-    out.reserve(estimate + estimate / 8);
+    out.reserve(length);
     appendLine(out, headers, columns, separator);
     for (const TableRow& row : rows) {
         out += QLatin1StringView("\r\n");

@@ -5,6 +5,7 @@
 #include <QChar>
 #include <QStringView>
 #include <functional>
+#include <optional>
 
 namespace kolibra {
 
@@ -21,12 +22,23 @@ struct CsvImportOptions {
 using ColumnNamer = std::function<QString(int column)>;
 
 /**
- * Reads a CSV text into headers and rows. Quotes toggle quoting anywhere in a field (a doubled quote
- * inside quotes is one quote), CR, LF and CR LF end rows, a final line end adds no row, rows are padded
- * to the longest one, and the text is taken as it is: no separator guessing, a byte-order mark stays.
- * Malformed quoting never fails: an unclosed quote runs to the end of the text.
+ * The most cells a table holds, counted as lines times the widest line's fields (what the window shows
+ * and a save writes), and the most columns, as spreadsheets allow. They keep the memory of the largest
+ * accepted file (256 MiB) within a few GiB however it is shaped.
  */
-TableGrid parseCsvTable(QStringView text, const CsvImportOptions& options, const ColumnNamer& columnName);
+inline constexpr qsizetype maxTableCells = qsizetype(1) << 24;
+inline constexpr qsizetype maxTableColumns = 16'384;
+
+/**
+ * Reads a CSV text into headers and rows. Quotes toggle quoting anywhere in a field (a doubled quote
+ * inside quotes is one quote), CR, LF and CR LF end rows, a final line end adds no row, the widest row
+ * sets the column count, and the text is taken as it is: no separator guessing, a byte-order mark stays.
+ * Rows keep only their cells up to the last non-empty one (the rest read as empty). Malformed quoting
+ * never fails: an unclosed quote runs to the end of the text. None when the table would hold more than
+ * maxTableCells cells or maxTableColumns columns.
+ */
+std::optional<TableGrid> parseCsvTable(QStringView text, const CsvImportOptions& options,
+                                       const ColumnNamer& columnName);
 
 /**
  * Writes headers and rows (stored order, every column) as CSV: cells holding the separator, a double

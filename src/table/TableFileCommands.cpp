@@ -7,6 +7,7 @@
 #include "table/TableSaveContent.h"
 
 #include <QtDebug>
+#include <new>
 
 namespace kolibra {
 
@@ -26,23 +27,33 @@ void TableFileCommands::chooseCsv() {
 }
 
 QFuture<bool> TableFileCommands::save(bool saveAs) {
-    const TableSaveContent content = saveContent(m_model.document());
+    // Writing the text of a large table is where memory can run out: that fails this save with the
+    // usual message and keeps the table, and the program with its other work, running.
+    const quint64 revision = m_model.revision();
+    TableSaveContent content;
+    QFuture<Result<QString>> written;
+    try {
+        content = saveContent(m_model.document());
+        written = m_files.saveCsvFile(m_model.document().path, content.text, saveAs, content.encoding);
+    } catch (const std::bad_alloc&) {
+        qWarning("Unable to save the CSV file: not enough memory.");
+        m_model.setStatusKey(QString::fromLatin1(textKey("error.saveCsv")));
+        return QtFuture::makeReadyFuture(false);
+    }
     const TextEncoding encoding = content.encoding;
     const QString status =
         content.fellBackToUtf8 ? QString::fromLatin1(textKey("table.status.savedAsUtf8")) : QString();
-    const quint64 revision = m_model.revision();
-    return m_files.saveCsvFile(m_model.document().path, content.text, saveAs, encoding)
-        .then(this, [this, encoding, status, revision](const Result<QString>& answer) {
-            if (!answer.ok()) {
-                if (answer.error() != kDialogCancelled) {
-                    qWarning("Unable to save the CSV file.");
-                    m_model.setStatusKey(QString::fromLatin1(textKey("error.saveCsv")));
-                }
-                return false;
+    return written.then(this, [this, encoding, status, revision](const Result<QString>& answer) {
+        if (!answer.ok()) {
+            if (answer.error() != kDialogCancelled) {
+                qWarning("Unable to save the CSV file.");
+                m_model.setStatusKey(QString::fromLatin1(textKey("error.saveCsv")));
             }
-            m_model.markSaved(answer.value(), encoding, status, revision);
-            return true;
-        });
+            return false;
+        }
+        m_model.markSaved(answer.value(), encoding, status, revision);
+        return true;
+    });
 }
 
 } // namespace kolibra

@@ -2,7 +2,9 @@
 
 #include "shell/Translator.h"
 
+#include <QtDebug>
 #include <algorithm>
+#include <new>
 #include <numeric>
 
 namespace kolibra {
@@ -244,29 +246,53 @@ TableGrid TableModel::importPreview(int rowCount) const {
     if (!m_pendingImport) {
         return {};
     }
-    TableGrid preview = parseCsvTable(m_pendingImport->content, m_importOptions, columnNamer());
-    if (preview.rows.size() > rowCount) {
-        preview.rows.resize(rowCount);
+    // A text the table cannot hold, or memory cannot, shows no preview; Import then says why.
+    std::optional<TableGrid> preview;
+    try {
+        preview = parseCsvTable(m_pendingImport->content, m_importOptions, columnNamer());
+    } catch (const std::bad_alloc&) {
+        return {};
     }
-    for (TableRow& row : preview.rows) {
-        row.resize(preview.headers.size());
+    if (!preview) {
+        return {};
     }
-    return preview;
+    if (preview->rows.size() > rowCount) {
+        preview->rows.resize(rowCount);
+    }
+    for (TableRow& row : preview->rows) {
+        row.resize(preview->headers.size());
+    }
+    return std::move(*preview);
 }
 
 void TableModel::applyImport() {
     if (!m_pendingImport) {
         return;
     }
-    pushUndo();
     const CsvFile file = *std::exchange(m_pendingImport, std::nullopt);
-    TableGrid grid = parseCsvTable(file.content, m_importOptions, columnNamer());
+    // Reading a large text is where memory can run out: that fails the import, never the program, and
+    // the table stays as it was.
+    std::optional<TableGrid> grid;
+    const char* refusal = nullptr;
+    try {
+        grid = parseCsvTable(file.content, m_importOptions, columnNamer());
+        refusal = grid ? nullptr : textKey("table.status.tooLarge");
+    } catch (const std::bad_alloc&) {
+        refusal = textKey("error.importCsv");
+    }
+    if (refusal) {
+        qWarning("Unable to import the CSV file.");
+        m_statusKey = QString::fromLatin1(refusal);
+        finish("apply-import");
+        return;
+    }
+    pushUndo();
     ++m_fileGeneration;
     m_document.path = file.path;
     m_document.fileName = file.name;
     m_document.separator = m_importOptions.separator;
     m_document.encoding = file.encoding;
-    replaceGrid(std::move(grid.headers), std::move(grid.rows), false);
+    replaceGrid(std::move(grid->headers), std::move(grid->rows), false);
     clearTableState();
     // Saves write the file back in this encoding; the user learns that the file was not UTF-8.
     m_statusKey = file.encoding == TextEncoding::Windows1252

@@ -124,7 +124,6 @@ private:
     int columnCount() const { return int(m_document.headers.size()); }
     QSet<QString> distinctValues(int column);
     int rowCount() const { return int(m_document.rows.size()); }
-    TableRow emptyRow() const;
     void replaceGrid(QStringList headers, TableRows rows, bool dirty);
     void clearTableState();
     void adjustWidths();

@@ -1,8 +1,7 @@
 // The table's shape: rows and columns added, duplicated and deleted, widths, sorting, filters and
 // hidden columns. Cells, history, import and what is derived from them are in TableModel.cpp.
-#include "table/TableModel.h"
-
 #include "shell/Translator.h"
+#include "table/TableModel.h"
 
 #include <algorithm>
 
@@ -31,13 +30,10 @@ QList<int> existing(QList<int> indices, int count) {
 // ---------------------------------------------------------------------------------------------------
 // Rows
 
-TableRow TableModel::emptyRow() const {
-    return TableRow(columnCount());
-}
-
+// Rows store no trailing empty cells: a new row is an empty list, which reads as a row of empty texts.
 void TableModel::addRow() {
     pushUndo();
-    m_document.rows.append(emptyRow());
+    m_document.rows.append(TableRow());
     m_document.dirty = true;
     gridChanged();
     finish("add-row");
@@ -49,7 +45,7 @@ void TableModel::insertRow(int index, bool after) {
     }
     const int position = index + (after ? 1 : 0);
     pushUndo();
-    m_document.rows.insert(position, emptyRow());
+    m_document.rows.insert(position, TableRow());
     m_document.dirty = true;
     gridChanged();
     finish("insert-row");
@@ -81,7 +77,7 @@ void TableModel::deleteRows(QList<int> indices) {
         m_document.rows.removeAt(*it);
     }
     if (m_document.rows.isEmpty()) {
-        m_document.rows.append(emptyRow());
+        m_document.rows.append(TableRow());
     }
     m_selection.rows.clear();
     m_selection.active.row = std::min(indices.front(), rowCount() - 1);
@@ -95,11 +91,8 @@ void TableModel::deleteRows(QList<int> indices) {
 
 void TableModel::addColumn() {
     pushUndo();
+    // The new last column's cells are missing from every row, so they read as empty: no row changes.
     m_document.headers.append(columnName(columnCount()));
-    for (TableRow& row : m_document.rows) {
-        row.resize(columnCount() - 1);
-        row.append(QString());
-    }
     m_view.columnWidths.append(TableViewState::defaultColumnWidth);
     m_document.dirty = true;
     gridChanged();
@@ -114,11 +107,11 @@ void TableModel::insertColumn(int index, bool after) {
     pushUndo();
     const QString name = columnName(columnCount());
     m_document.headers.insert(position, name);
+    // Only rows that reach the new column shift; shorter ones read as empty there already.
     for (TableRow& row : m_document.rows) {
-        if (row.size() < position) {
-            row.resize(position);
+        if (row.size() > position) {
+            row.insert(position, QString());
         }
-        row.insert(position, QString());
     }
     m_view.columnWidths.insert(position, TableViewState::defaultColumnWidth);
     m_document.dirty = true;
@@ -138,10 +131,9 @@ void TableModel::duplicateColumns(QList<int> indices) {
         const int column = *it;
         m_document.headers.insert(column + 1, m_document.headers[column] + u' ' + suffix);
         for (TableRow& row : m_document.rows) {
-            if (row.size() <= column) {
-                row.resize(column + 1);
+            if (row.size() > column) {
+                row.insert(column + 1, row[column]);
             }
-            row.insert(column + 1, row[column]);
         }
         m_view.columnWidths.insert(column + 1, m_view.columnWidths[column]);
     }
@@ -176,7 +168,7 @@ void TableModel::deleteColumns(QList<int> indices) {
         m_document.headers = {columnName(0)};
         m_view.columnWidths = {TableViewState::defaultColumnWidth};
         for (TableRow& row : m_document.rows) {
-            row = TableRow{QString()};
+            row = TableRow();
         }
     }
     remapColumnState([&indices](int column) { return indexAfterRemoval(column, indices); });

@@ -1,7 +1,9 @@
 #include "support/ChildProcess.h"
 #include "support/test_paths.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace kolibra::test;
@@ -129,6 +131,62 @@ TEST(KolibraCliTable, HelpAndFailures) {
     }
     // Nothing was written by any failing call.
     EXPECT_EQ(QDir(dir).entryList(QDir::Files), (QStringList{u"t.csv"_qs, u"t.tsv"_qs}));
+
+    // A failed write names the file it could not write.
+    const QString unreachable = dir + u"/missing/out.csv"_qs;
+    const ProcessOutcome unwritten = runCli({u"table"_qs, in, u"-o"_qs, unreachable});
+    EXPECT_EQ(unwritten.status, 1);
+    EXPECT_TRUE(unwritten.err.contains(unreachable.toUtf8())) << unwritten.err.toStdString();
+    EXPECT_TRUE(unwritten.err.contains("No such file or directory")) << unwritten.err.toStdString();
+}
+
+// kolibra-cli with its allocator told to fail any single allocation above `capMb`, as malloc fails
+// on a machine out of memory. An address space limit cannot stand for that under AddressSanitizer,
+// which reserves far more address space than it uses.
+ProcessOutcome runCliWithAllocationCap(const QStringList& arguments, int capMb) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"ASAN_OPTIONS"_qs,
+                       u"detect_leaks=0:allocator_may_return_null=1:max_allocation_size_mb=%1"_qs.arg(capMb));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(KOLIBRA_CLI), arguments);
+    EXPECT_TRUE(process.waitForFinished(120'000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+TEST(KolibraCliTable, TablesTooLargeFailWithAMessageAndWriteNothing) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the allocation cap is the address sanitizer's";
+#endif
+    const QString dir = scratchDir(u"cli-table-large"_qs);
+    const QString out = dir + u"/out.csv"_qs;
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int capMb;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"more columns than a table holds", QByteArray(1'000'000, ';') + QByteArray("\nx\n").repeated(1000),
+         0, "t.csv: This table is too large to open"},
+        // A million rows need 24 MB for their list alone.
+        {"memory runs out while reading", QByteArray(1'000'000, '\n') + "x", 16,
+         "t.csv: Unable to import the CSV file."},
+        // 12 kB that read as 4,096 × 4,096 cells, which a save writes out as 32 MB of text.
+        {"memory runs out while writing", QByteArray(4095, ';') + QByteArray("\nx").repeated(4095), 16,
+         "t.csv: not enough memory for this table"},
+    };
+    for (const Case& c : cases) {
+        const QString in = writeFile(dir, u"t.csv"_qs, c.bytes);
+        const QStringList arguments{u"table"_qs, in, u"-o"_qs, out};
+        const ProcessOutcome r =
+            c.capMb > 0 ? runCliWithAllocationCap(arguments, c.capMb) : runCli(arguments);
+        EXPECT_EQ(r.status, 1) << c.what << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << c.what << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << c.what;
+        EXPECT_FALSE(QFile::exists(out)) << c.what;
+    }
 }
 
 } // namespace

@@ -30,6 +30,19 @@ TEST(TableTextDecoding, Utf8WhenValidOrMarkedElseWindows1252) {
         {QByteArray("\xEF\xBB\xBF\xC3\xA9\xE9"), u"\uFEFFé\uFFFD"_qs, TextEncoding::Utf8},
         // Valid-looking pairs in a Latin text do not make it UTF-8 when another byte breaks the rules.
         {QByteArray("\xC3\xA9t\xE9"), u"Ã©té"_qs, TextEncoding::Windows1252},
+        {QByteArray("\xC3\xA9t\xC3\xA9\xE9\xE8"), u"Ã©tÃ©éè"_qs, TextEncoding::Windows1252},
+        // A UTF-8 file damaged in a few places stays UTF-8: its valid sequences outnumber the broken ones.
+        {QByteArray("caf\xC3\xA9;cr\xC3\xA8me;\xE9t\xC3\xA9"), u"café;crème;\uFFFDté"_qs, TextEncoding::Utf8},
+        {QByteArray("S\xC3\xA9rotine;\xE2\x82\xAC\x80;\xF0\x9F\xA6\x87"), u"Sérotine;€\uFFFD;🦇"_qs,
+         TextEncoding::Utf8},
+        // A sequence cut by the end of the file is one broken sequence.
+        {QByteArray("\xC3\xA9\xC3\xA8\xE2\x82"), u"éè\uFFFD"_qs, TextEncoding::Utf8},
+        // UTF-16 by its mark, in either byte order; the mark stays, as UTF-8's does.
+        {QByteArray("\xFF\xFEn\0;\0\xE9\0\n\0\x3E\xD8\x87\xDD", 14), u"\uFEFFn;é\n🦇"_qs,
+         TextEncoding::Utf16},
+        {QByteArray("\xFE\xFF\0n\0;\0\xE9", 8), u"\uFEFFn;é"_qs, TextEncoding::Utf16},
+        // A lone surrogate and a last odd byte become U+FFFD rather than NULs or Latin letters.
+        {QByteArray("\xFF\xFE\x3E\xD8x\0\x41", 7), u"\uFEFF\uFFFDx\uFFFD"_qs, TextEncoding::Utf16},
     };
     for (const Case& c : cases) {
         const DecodedText decoded = decodeTableText(c.bytes);
@@ -46,6 +59,16 @@ TEST(TableTextEncoding, EveryWindows1252ByteRoundTrips) {
     const DecodedText decoded = decodeTableText(all);
     ASSERT_EQ(decoded.encoding, TextEncoding::Windows1252);
     EXPECT_EQ(encodeText(decoded.text, TextEncoding::Windows1252), all);
+}
+
+TEST(TableTextEncoding, Utf16IsWrittenBackLittleEndianWithItsMark) {
+    const QByteArray file("\xFF\xFEn\0;\0\xE9\0\x3E\xD8\x87\xDD", 12);
+    const DecodedText decoded = decodeTableText(file);
+    EXPECT_EQ(encodeText(decoded.text, TextEncoding::Utf16), file);
+    // A text that lost its mark gets one, so that it is read back as UTF-16.
+    EXPECT_EQ(encodeText(u"é"_qs, TextEncoding::Utf16), QByteArray("\xFF\xFE\xE9\0", 4));
+    EXPECT_TRUE(canEncode(u"✓😀"_qs, TextEncoding::Utf16));
+    EXPECT_EQ(encodingFromName(encodingName(TextEncoding::Utf16)), TextEncoding::Utf16);
 }
 
 TEST(TableTextEncoding, CharactersOutsideWindows1252AreRefused) {

@@ -11,7 +11,9 @@ QString defaultName(int column) {
 }
 
 TableGrid parse(const QString& text, CsvImportOptions options = {}) {
-    return parseCsvTable(text, options, defaultName);
+    std::optional<TableGrid> grid = parseCsvTable(text, options, defaultName);
+    EXPECT_TRUE(grid) << "refused: " << text.left(40).toStdString();
+    return grid.value_or(TableGrid());
 }
 
 std::string describe(const TableGrid& grid) {
@@ -38,7 +40,7 @@ TEST(ParseCsvTable, ReadsTheTextAsWalked) {
          noHeader,
          {{"Column 1", "Column 2"}, {{"x", "y;z"}, {"he said \"hi\"", ""}}}},
         {"a quote inside a field toggles quoting", u"h\nab\"c;d\"e"_qs, {}, {{"h"}, {{"abc;de"}}}},
-        {"ragged rows are padded, never cut",
+        {"ragged rows read as padded, never cut",
          u"a\n1;2;3\n4;5"_qs,
          noHeader,
          {{"Column 1", "Column 2", "Column 3"}, {{"a", "", ""}, {"1", "2", "3"}, {"4", "5", ""}}}},
@@ -67,6 +69,43 @@ TEST(ParseCsvTable, ReadsTheTextAsWalked) {
     for (const Case& c : cases) {
         const TableGrid grid = parse(c.text, c.options);
         EXPECT_EQ(grid, c.expected) << c.what << ": got " << describe(grid);
+    }
+}
+
+TEST(ParseCsvTable, RowsStoreNoCellsPastTheirLastText) {
+    // The header line keeps one text per column; rows keep what they hold and read empty beyond it.
+    const TableGrid grid = parse(u"a;b;c;d\n1\n\n;2;;\n;;;\n\"\";x"_qs);
+    EXPECT_EQ(grid.headers, (QStringList{"a", "b", "c", "d"}));
+    QList<qsizetype> sizes;
+    for (const TableRow& row : grid.rows) {
+        sizes.append(row.size());
+    }
+    EXPECT_EQ(sizes, (QList<qsizetype>{1, 0, 2, 0, 2}));
+    EXPECT_EQ(grid.rows[2], (TableRow{"", "2"}));
+    // A header line shorter than a row still names every column.
+    EXPECT_EQ(parse(u"a\n1;2;;"_qs).headers, (QStringList{"a", "", "", ""}));
+}
+
+TEST(ParseCsvTable, RefusesTextsOfMoreCellsThanATableHolds) {
+    // Lines times the widest line's fields, and columns, counted before anything is stored.
+    const qsizetype side = qsizetype(1) << 12;
+    static_assert((qsizetype(1) << 24) == maxTableCells);
+    const QString wide = QString(side - 1, u';');
+    struct Case {
+        const char* what;
+        QString text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"4,096 lines of 4,096 fields", wide + QString(side - 1, u'\n') + u'x', true},
+        {"one line more", wide + QString(side, u'\n') + u'x', false},
+        {"line ends inside quotes are no lines", wide + u"\""_qs + QString(side * 2, u'\n') + u"\""_qs, true},
+        {"16,384 columns", QString(maxTableColumns - 1, u';') + u"\n1"_qs, true},
+        {"one column more", QString(maxTableColumns, u';') + u"\n1"_qs, false},
+    };
+    for (const Case& c : cases) {
+        const std::optional<TableGrid> grid = parseCsvTable(c.text, {u';', u'"', false}, defaultName);
+        EXPECT_EQ(grid.has_value(), c.accepted) << c.what;
     }
 }
 

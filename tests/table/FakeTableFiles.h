@@ -4,6 +4,7 @@
 
 #include <QPromise>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace kolibra::test {
@@ -37,6 +38,10 @@ public:
     QFuture<Result<QString>> saveCsvFile(const std::optional<QString>& path, const QString& content,
                                          bool saveAs, TextEncoding encoding) override {
         saves.push_back({path, content, saveAs, encoding});
+        if (saveRunsOutOfMemory) {
+            // As the bridge's copy of a huge text would.
+            throw std::bad_alloc();
+        }
         return QtFuture::makeReadyFuture(saveAnswer);
     }
     QFuture<Result<std::optional<FileEntry>>> selectAudioDirectory() override {
@@ -53,6 +58,7 @@ public:
 
     Result<std::optional<CsvFile>> selectAnswer = std::optional<CsvFile>();
     Result<QString> saveAnswer = QString();
+    bool saveRunsOutOfMemory = false;
     Result<std::optional<FileEntry>> directoryAnswer = std::optional<FileEntry>();
     std::vector<SaveCall> saves;
     std::vector<ScanCall> scans;

@@ -53,10 +53,13 @@ TEST(TableSave, CancelledAndFailedSavesChangeNothingButTheStatus) {
     struct Case {
         QString failure;
         QString status;
+        bool outOfMemory = false;
     };
     const Case cases[] = {
         {u"dialog-cancelled"_qs, u"table.status.new"_qs},
         {u"No space left on device"_qs, u"error.saveCsv"_qs},
+        // Memory running out on the way to the host fails the save, not the program.
+        {u"(out of memory)"_qs, u"error.saveCsv"_qs, true},
     };
     for (const Case& c : cases) {
         TableModel model;
@@ -65,6 +68,7 @@ TEST(TableSave, CancelledAndFailedSavesChangeNothingButTheStatus) {
         model.createNew();
         model.setCellText(0, 0, "x");
         files.saveAnswer = Failure{c.failure};
+        files.saveRunsOutOfMemory = c.outOfMemory;
         EXPECT_FALSE(await(commands.save(false)));
         EXPECT_EQ(files.saves.at(0).path, std::nullopt);
         EXPECT_TRUE(model.document().dirty);
@@ -148,6 +152,21 @@ void writeAll(const QString& path, const QByteArray& bytes) {
 
 // Through the real command bridge and host: a spreadsheet's Windows-1252 table is opened, one cell
 // edited and saved; every other byte of the file stays as it was.
+TEST(TableImport, ATableTooLargeIsRefusedAndTheTableStays) {
+    TableModel model;
+    model.commitGrid({"a"}, {{"kept"}}, false);
+    model.setPendingImport(
+        CsvFile{"big.csv", "/d/big.csv", QString(maxTableColumns, u';'), TextEncoding::Utf8});
+    EXPECT_TRUE(model.importPreview().headers.isEmpty());
+    model.applyImport();
+    EXPECT_FALSE(model.pendingImport());
+    EXPECT_EQ(model.statusKey(), u"table.status.tooLarge"_qs);
+    EXPECT_EQ(model.document().rows, (TableRows{{"kept"}}));
+    EXPECT_EQ(model.document().path, std::nullopt);
+    // Nothing happened that an undo would have to take back.
+    EXPECT_TRUE(model.undoStack().isEmpty());
+}
+
 TEST(TableWindows1252, EditingAndSavingKeepsEveryOtherByte) {
     const QString dir = test::scratchDir(u"cp1252"_qs);
     const QString path = dir + u"/nuit.csv"_qs;

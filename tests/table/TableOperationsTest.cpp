@@ -11,27 +11,38 @@ void load(TableModel& model, const QStringList& headers, const TableRows& rows) 
     model.commitGrid(headers, rows, false);
 }
 
+// The rows as the sheet shows them: one text per column. Stored rows hold no trailing empty cells.
+TableRows shownRows(const TableModel& model) {
+    TableRows rows = model.document().rows;
+    for (TableRow& row : rows) {
+        if (row.size() < model.document().headers.size()) {
+            row.resize(model.document().headers.size());
+        }
+    }
+    return rows;
+}
+
 TEST(TableRows, AddInsertDuplicateDelete) {
     TableModel model;
     load(model, {"a", "b"}, {{"1", "x"}, {"2", "y"}, {"3", "z"}});
     model.addRow();
     model.insertRow(0);
     model.insertRow(1, true);
-    EXPECT_EQ(model.document().rows,
+    EXPECT_EQ(shownRows(model),
               (TableRows{{"", ""}, {"1", "x"}, {"", ""}, {"2", "y"}, {"3", "z"}, {"", ""}}));
     EXPECT_EQ(model.undoStack().size(), 3);
     EXPECT_TRUE(model.document().dirty);
 
     model.setSelection({{4, 1}, std::nullopt, {1, 3}, {}});
     model.duplicateRows({3, 1, 3, 99, -1});
-    EXPECT_EQ(model.document().rows,
+    EXPECT_EQ(shownRows(model),
               (TableRows{
                   {"", ""}, {"1", "x"}, {"1", "x"}, {"", ""}, {"2", "y"}, {"2", "y"}, {"3", "z"}, {"", ""}}));
     EXPECT_TRUE(model.selection().rows.empty());
 
     model.setSelection({{6, 1}, std::nullopt, {0}, {}});
     model.deleteRows({6, 2, 0});
-    EXPECT_EQ(model.document().rows, (TableRows{{"1", "x"}, {"", ""}, {"2", "y"}, {"2", "y"}, {"", ""}}));
+    EXPECT_EQ(shownRows(model), (TableRows{{"1", "x"}, {"", ""}, {"2", "y"}, {"2", "y"}, {"", ""}}));
     EXPECT_TRUE(model.selection().rows.empty());
     EXPECT_EQ(model.selection().active, (TableCell{0, 1})); // min of the deleted rows, same column
 }
@@ -40,7 +51,7 @@ TEST(TableRows, DeletingEveryRowKeepsOneEmptyRowAndTheActiveCellInside) {
     TableModel model;
     load(model, {"a", "b", "c"}, {{"1"}, {"2"}});
     model.deleteRows({1, 0});
-    EXPECT_EQ(model.document().rows, (TableRows{{"", "", ""}}));
+    EXPECT_EQ(shownRows(model), (TableRows{{"", "", ""}}));
     EXPECT_EQ(model.selection().active.row, 0);
     load(model, {"a"}, {{"1"}, {"2"}, {"3"}});
     model.deleteRows({2});
@@ -75,7 +86,7 @@ TEST(TableColumns, AddInsertAndDuplicateNameTheirColumns) {
     model.hideColumn(2);
     model.insertColumn(1);
     EXPECT_EQ(model.document().headers, (QStringList{"", "Colonne 4", "b", "Colonne 3"}));
-    EXPECT_EQ(model.document().rows, (TableRows{{"1", "", "x", ""}, {"2", "", "", ""}}));
+    EXPECT_EQ(shownRows(model), (TableRows{{"1", "", "x", ""}, {"2", "", "", ""}}));
     EXPECT_EQ(model.view().columnWidths, (QList<int>{72, 160, 300, 160}));
     EXPECT_TRUE(model.view().sort.isEmpty()); // insertion resets the view state
     EXPECT_TRUE(model.view().hiddenColumns.empty());
@@ -83,7 +94,7 @@ TEST(TableColumns, AddInsertAndDuplicateNameTheirColumns) {
     model.duplicateColumns({0, 2});
     EXPECT_EQ(model.document().headers,
               (QStringList{"", " copie", "Colonne 4", "b", "b copie", "Colonne 3"}));
-    EXPECT_EQ(model.document().rows, (TableRows{{"1", "1", "", "x", "x", ""}, {"2", "2", "", "", "", ""}}));
+    EXPECT_EQ(shownRows(model), (TableRows{{"1", "1", "", "x", "x", ""}, {"2", "2", "", "", "", ""}}));
     EXPECT_EQ(model.view().columnWidths, (QList<int>{72, 72, 160, 300, 300, 160}));
 }
 
@@ -133,7 +144,7 @@ TEST(TableColumns, DeletingTheOnlyColumnLeavesOneDefaultColumn) {
     model.setColumnWidth(0, 400);
     model.deleteColumns({0});
     EXPECT_EQ(model.document().headers, (QStringList{"Column 1"}));
-    EXPECT_EQ(model.document().rows, (TableRows{{""}, {""}}));
+    EXPECT_EQ(shownRows(model), (TableRows{{""}, {""}}));
     EXPECT_EQ(model.view().columnWidths, (QList<int>{160}));
     EXPECT_TRUE(model.view().sort.isEmpty());
     EXPECT_TRUE(model.view().filters.empty());
@@ -167,14 +178,14 @@ TEST(TableCells, ClearingTakesTheRangeInDisplayOrder) {
     // From a.wav's number to b.wav's number: rows 1 and 2 of the store, column 1 only.
     model.setSelection({{1, 1}, std::pair{TableCell{1, 1}, TableCell{2, 1}}, {}, {}});
     model.clearSelectedCells();
-    EXPECT_EQ(model.document().rows,
+    EXPECT_EQ(shownRows(model),
               (TableRows{{"c.wav", "3", "h"}, {"a.wav", "", "h"}, {"b.wav", "", "h"}}));
     EXPECT_EQ(scans.size(), 1);
     // A range over the hidden column's neighbours skips the hidden column.
     model.setSelection({{0, 0}, std::pair{TableCell{2, 0}, TableCell{0, 1}}, {}, {}});
     model.setMatchingColumn(std::nullopt);
     model.clearSelectedCells();
-    EXPECT_EQ(model.document().rows, (TableRows{{"", "", "h"}, {"a.wav", "", "h"}, {"", "", "h"}}));
+    EXPECT_EQ(shownRows(model), (TableRows{{"", "", "h"}, {"a.wav", "", "h"}, {"", "", "h"}}));
     EXPECT_EQ(scans.size(), 1);
     EXPECT_EQ(model.undoStack().size(), 2);
 }
