@@ -1,5 +1,6 @@
 #include "host/SampleRangeReader.h"
 #include "support/ChildProcess.h"
+#include "support/FileBytes.h"
 #include "support/WavBytes.h"
 #include "support/test_paths.h"
 
@@ -22,12 +23,6 @@ Outcome cli(const QStringList& arguments) {
 
 QString example(const char* name) {
     return sourceDir() + QStringLiteral("/assets/examples/") + QLatin1String(name);
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
 }
 
 TEST(ExampleRecordings, GeneratorReproducesTheCommittedFilesByteForByte) {

@@ -1,6 +1,7 @@
 #include "audio/SelectionFilters.h"
 #include "audio/WavCodec.h"
 #include "support/ChildProcess.h"
+#include "support/FileBytes.h"
 #include "support/test_paths.h"
 
 #include <QFile>
@@ -16,12 +17,6 @@ using namespace kolibra::test;
 namespace {
 
 constexpr std::uint32_t kRate = 48'000;
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
 
 // Two seconds of stereo noise with a tone under it (fixed seed), as 16-bit PCM.
 QString noiseFile(const QString& directory) {

@@ -1,5 +1,6 @@
 #include "audio/WavCodec.h"
 #include "support/ChildProcess.h"
+#include "support/FileBytes.h"
 #include "support/test_paths.h"
 
 #include <QDir>
@@ -14,12 +15,6 @@ using namespace kolibra;
 using namespace kolibra::test;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
 
 void writeAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);

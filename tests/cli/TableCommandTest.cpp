@@ -1,4 +1,5 @@
 #include "support/ChildProcess.h"
+#include "support/FileBytes.h"
 #include "support/test_paths.h"
 
 #include <QDir>
@@ -16,12 +17,6 @@ QString writeFile(const QString& dir, const QString& name, const QByteArray& byt
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     return path;
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
 }
 
 // A French spreadsheet's export: Windows-1252, semicolons, a quoted cell with a line feed.
