@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace kolibra::cli {
 namespace {
@@ -120,15 +121,21 @@ struct ExportView {
     AppliedSettings settings;
 };
 
+// The samples [first, last) of the view, within the file.
+std::pair<qint64, qint64> shownSamples(const ExportView& view) {
+    const qint64 first =
+        std::clamp<qint64>(qint64(std::floor(view.viewStart * view.sampleRate)), 0, view.total);
+    const qint64 last = std::clamp<qint64>(
+        qint64(std::ceil((view.viewStart + view.viewDuration) * view.sampleRate)), first, view.total);
+    return {first, last};
+}
+
 // A lane's spectrogram drawn at the export's size as its tiles are computed: the tiles the window
 // would hold for this view, never all held at once.
 ExportPanel::Render spectrogramRender(const ExportView& view, int channel,
                                       const std::shared_ptr<QString>& failure) {
     const SpectralSettings& spectral = view.settings.spectral;
-    const qint64 first =
-        std::clamp<qint64>(qint64(std::floor(view.viewStart * view.sampleRate)), 0, view.total);
-    const qint64 last = std::clamp<qint64>(
-        qint64(std::ceil((view.viewStart + view.viewDuration) * view.sampleRate)), first, view.total);
+    const auto [first, last] = shownSamples(view);
     std::vector<TileSpan> spans =
         tileGrid(first, last, view.total, tileSamples(view.sampleRate, spectral.fftSize));
     const TileSource source{view.file,
@@ -164,10 +171,7 @@ ExportPanel::Render spectrogramRender(const ExportView& view, int channel,
 // export's settings never join samples (oscillogramLines is off), so the view is always drawn as bars.
 ExportPanel::Render oscillogramRender(const ExportView& view, int channel, int lanePosition,
                                       const std::shared_ptr<QString>& failure) {
-    const qint64 first =
-        std::clamp<qint64>(qint64(std::floor(view.viewStart * view.sampleRate)), 0, view.total);
-    const qint64 last = std::clamp<qint64>(
-        qint64(std::ceil((view.viewStart + view.viewDuration) * view.sampleRate)), first, view.total);
+    const auto [first, last] = shownSamples(view);
     return [view, channel, lanePosition, failure, first, last](QSize pixels, double scale) {
         if (last == first || !failure->isEmpty()) {
             return QImage();

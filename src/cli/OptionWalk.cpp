@@ -36,10 +36,6 @@ std::optional<QString> walkOptions(Arguments arguments, QString& input,
     return std::nullopt;
 }
 
-QString invalidValue(std::string_view option) {
-    return QStringLiteral("invalid value for %1").arg(text(option));
-}
-
 QString invalidValue(std::string_view option, const char* value) {
     return QStringLiteral("invalid value '%1' for %2").arg(QString::fromLocal8Bit(value), text(option));
 }

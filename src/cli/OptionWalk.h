@@ -22,7 +22,6 @@ std::optional<QString> walkOptions(Arguments arguments, QString& input,
                                    std::initializer_list<std::string_view> flags,
                                    const OptionHandler& handle);
 
-QString invalidValue(std::string_view option);
 /** The text for a refused value that names it: "invalid value '500' for --fft". */
 QString invalidValue(std::string_view option, const char* value);
 QString unknownOption(std::string_view option);
