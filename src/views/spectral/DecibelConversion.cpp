@@ -38,24 +38,34 @@ inline float decibelsOf(float x) {
     return static_cast<float>(k) * 6.0205999f + s * p; // 20·log10(2) per octave
 }
 
+// The power is rounded to single precision before its square root: the double square root cost as
+// much as the transform, and the rounding moves a level by under 1e-6 dB. epsilon keeps the level a
+// positive normal float, as the logarithm needs.
+template <typename Real>
+inline void convertBins(const Real* interleaved, float* out, std::size_t count, float scale, float epsilon,
+                        float floorDb) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const Real re = interleaved[2 * k];
+        const Real im = interleaved[2 * k + 1];
+        const auto power = static_cast<float>(re * re + im * im);
+        const float level = std::sqrt(power) * scale + epsilon;
+        const float decibels = decibelsOf(level);
+        out[k] = decibels > floorDb ? decibels : floorDb;
+    }
+}
+
 } // namespace
 
 KOLIBRA_VECTOR_CLONES
 void binsToDecibels(const double* interleaved, float* out, std::size_t count, double scale, double epsilon,
                     float floorDb) {
-    const auto scaleF = static_cast<float>(scale);
-    const auto epsilonF = static_cast<float>(epsilon);
-    for (std::size_t k = 0; k < count; ++k) {
-        const double re = interleaved[2 * k];
-        const double im = interleaved[2 * k + 1];
-        // The power is rounded to single precision before its square root: the double square
-        // root cost as much as the transform, and the rounding moves a level by under 1e-6 dB.
-        // epsilon keeps the level a positive normal float, as the logarithm needs.
-        const auto power = static_cast<float>(re * re + im * im);
-        const float level = std::sqrt(power) * scaleF + epsilonF;
-        const float decibels = decibelsOf(level);
-        out[k] = decibels > floorDb ? decibels : floorDb;
-    }
+    convertBins(interleaved, out, count, static_cast<float>(scale), static_cast<float>(epsilon), floorDb);
+}
+
+KOLIBRA_VECTOR_CLONES
+void binsToDecibels(const float* interleaved, float* out, std::size_t count, double scale, double epsilon,
+                    float floorDb) {
+    convertBins(interleaved, out, count, static_cast<float>(scale), static_cast<float>(epsilon), floorDb);
 }
 
 } // namespace kolibra

@@ -13,5 +13,8 @@ namespace kolibra {
  */
 void binsToDecibels(const double* interleaved, float* out, std::size_t count, double scale, double epsilon,
                     float floorDb);
+/** The same for the bins of a single-precision transform. */
+void binsToDecibels(const float* interleaved, float* out, std::size_t count, double scale, double epsilon,
+                    float floorDb);
 
 } // namespace kolibra

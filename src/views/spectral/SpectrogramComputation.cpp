@@ -42,7 +42,7 @@ SpectrogramRequest cutSpectrogramSegment(const SampleArray& channel, std::int64_
 
 SpectrogramFrames computeSpectrogramFrames(const SpectrogramRequest& request, std::vector<float> storage) {
     const int size = request.fftSize;
-    SpectrumTransform transform(size);
+    PictureTransform transform(size);
     const int hop = spectrogramHopSize(size, request.overlap);
     const std::vector<float> window = windowCoefficients(windowKindFromName(request.windowKind), size);
 
@@ -67,8 +67,8 @@ SpectrogramFrames computeSpectrogramFrames(const SpectrogramRequest& request, st
     std::vector<float> levels(static_cast<std::size_t>(transform.binCount()));
     result.frames.reserve(static_cast<std::size_t>(count) * levels.size());
     for (std::int64_t k = 0; k < count; ++k) {
-        transform.transform(request.samples.data() + first + k * hop, window.data());
-        transform.decibels(spectrogramEpsilon, spectrogramFloorDb, levels.data());
+        transform.decibels(request.samples.data() + first + k * hop, window.data(), spectrogramEpsilon,
+                           spectrogramFloorDb, levels.data());
         result.frames.insert(result.frames.end(), levels.begin(), levels.end());
     }
     return result;

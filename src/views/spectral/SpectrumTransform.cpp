@@ -15,27 +15,53 @@ namespace {
 
 std::atomic<unsigned> g_planningEffort = FFTW_MEASURE;
 
+// The double and single precision halves of FFTW, so that both share one plan cache.
+struct DoubleFftw {
+    using Plan = fftw_plan;
+    static Plan plan(int size) {
+        auto* input = fftw_alloc_real(static_cast<std::size_t>(size));
+        auto* output = fftw_alloc_complex(static_cast<std::size_t>(size / 2 + 1));
+        const Plan made = fftw_plan_dft_r2c_1d(size, input, output, g_planningEffort.load());
+        fftw_free(output);
+        fftw_free(input);
+        return made;
+    }
+};
+
+struct SingleFftw {
+    using Plan = fftwf_plan;
+    static Plan plan(int size) {
+        auto* input = fftwf_alloc_real(static_cast<std::size_t>(size));
+        auto* output = fftwf_alloc_complex(static_cast<std::size_t>(size / 2 + 1));
+        const Plan made = fftwf_plan_dft_r2c_1d(size, input, output, g_planningEffort.load());
+        fftwf_free(output);
+        fftwf_free(input);
+        return made;
+    }
+};
+
 // FFTW's planner is not thread-safe and its plans may be executed from any thread on new arrays
 // with the same alignment (fftw_malloc gives that). So every worker shares one plan per size,
 // made on first use under this lock and kept for the life of the program.
-fftw_plan planForSize(int size) {
+template <typename Fftw> typename Fftw::Plan planForSize(int size) {
     static std::mutex lock;
     // Never destroyed: destroying the table at exit would leave the plans unreachable, which leak
     // checkers report, while a worker may still be using one.
-    static auto& plans = *new std::map<int, fftw_plan>;
+    static auto& plans = *new std::map<int, typename Fftw::Plan>;
     const std::lock_guard guard(lock);
     auto found = plans.find(size);
     if (found != plans.end())
         return found->second;
-    auto* input = fftw_alloc_real(static_cast<std::size_t>(size));
-    auto* output = fftw_alloc_complex(static_cast<std::size_t>(size / 2 + 1));
-    fftw_plan plan = fftw_plan_dft_r2c_1d(size, input, output, g_planningEffort.load());
-    fftw_free(output);
-    fftw_free(input);
+    const auto plan = Fftw::plan(size);
     if (!plan)
         throw std::runtime_error("Unable to plan an FFT of size " + std::to_string(size));
     plans.emplace(size, plan);
     return plan;
+}
+
+void requirePowerOfTwo(int fftSize) {
+    if (!isPowerOfTwo(fftSize))
+        throw std::invalid_argument("FFT size must be a power of two, got " + std::to_string(fftSize));
 }
 
 } // namespace
@@ -49,9 +75,8 @@ bool isPowerOfTwo(int value) {
 }
 
 SpectrumTransform::SpectrumTransform(int fftSize) : m_size(fftSize) {
-    if (!isPowerOfTwo(fftSize))
-        throw std::invalid_argument("FFT size must be a power of two, got " + std::to_string(fftSize));
-    m_plan = planForSize(fftSize);
+    requirePowerOfTwo(fftSize);
+    m_plan = planForSize<DoubleFftw>(fftSize);
     m_input = fftw_alloc_real(static_cast<std::size_t>(fftSize));
     m_output = fftw_alloc_complex(static_cast<std::size_t>(fftSize / 2 + 1));
 }
@@ -76,6 +101,27 @@ void SpectrumTransform::magnitudes(double* out) const {
 }
 
 void SpectrumTransform::decibels(double epsilon, float floorDb, float* out) {
+    binsToDecibels(&m_output[0][0], out, static_cast<std::size_t>(binCount()), 1.0 / m_size, epsilon,
+                   floorDb);
+}
+
+PictureTransform::PictureTransform(int fftSize) : m_size(fftSize) {
+    requirePowerOfTwo(fftSize);
+    m_plan = planForSize<SingleFftw>(fftSize);
+    m_input = fftwf_alloc_real(static_cast<std::size_t>(fftSize));
+    m_output = fftwf_alloc_complex(static_cast<std::size_t>(fftSize / 2 + 1));
+}
+
+PictureTransform::~PictureTransform() {
+    fftwf_free(m_output);
+    fftwf_free(m_input);
+}
+
+void PictureTransform::decibels(const float* samples, const float* window, double epsilon, float floorDb,
+                                float* out) {
+    for (int i = 0; i < m_size; ++i)
+        m_input[i] = std::isfinite(samples[i]) ? samples[i] * window[i] : 0.0f;
+    fftwf_execute_dft_r2c(m_plan, m_input, m_output);
     binsToDecibels(&m_output[0][0], out, static_cast<std::size_t>(binCount()), 1.0 / m_size, epsilon,
                    floorDb);
 }

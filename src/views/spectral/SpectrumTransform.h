@@ -9,8 +9,8 @@ namespace kolibra {
  * for the whole program and shared.
  *
  * Precision: single-precision window and windowed frame, double-precision transform, dB in single
- * precision. The double transform costs a few ns per input sample, about half of the whole frame,
- * so a single-precision transform would save too little to give up its accuracy.
+ * precision. For the readouts and the power spectrum, whose numbers are read as such; the picture
+ * uses PictureTransform.
  */
 class SpectrumTransform {
 public:
@@ -43,6 +43,34 @@ private:
     fftw_plan m_plan;
     double* m_input;
     fftw_complex* m_output;
+};
+
+/**
+ * The spectrogram picture's transform, single precision throughout: about twice as fast as the double
+ * transform, and its levels differ from it by about 0.1 dB at most above -120 dB, well under one colour
+ * step of the palette. Same ownership and plan sharing as SpectrumTransform.
+ */
+class PictureTransform {
+public:
+    /** Throws std::invalid_argument unless fftSize is a power of two. */
+    explicit PictureTransform(int fftSize);
+    ~PictureTransform();
+    PictureTransform(const PictureTransform&) = delete;
+    PictureTransform& operator=(const PictureTransform&) = delete;
+
+    int binCount() const { return m_size / 2; }
+
+    /**
+     * max(floorDb, 20·log10(|X[k]| / N + epsilon)) of the frame at `samples` times the window, for the
+     * binCount() bins; samples that are not finite count as silence.
+     */
+    void decibels(const float* samples, const float* window, double epsilon, float floorDb, float* out);
+
+private:
+    int m_size;
+    fftwf_plan m_plan;
+    float* m_input;
+    fftwf_complex* m_output;
 };
 
 /** True for 1, 2, 4, 8, ... */

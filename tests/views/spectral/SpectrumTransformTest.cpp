@@ -1,6 +1,7 @@
 #include "views/spectral/SpectrumTransform.h"
 
 #include "ReferenceSpectrum.h"
+#include "views/render/SpectrogramPalette.h"
 #include "views/spectral/DecibelConversion.h"
 #include "views/spectral/WindowFunction.h"
 
@@ -133,10 +134,55 @@ TEST(DecibelConversion, MagnitudesOfComplexBinsAndTheFloor) {
     EXPECT_NEAR(out[3], 0.0f, 1e-6);
 }
 
+// The picture's single-precision transform may move a level by rounding, but never by more than one
+// colour of the palette at the widest threshold, whatever the frame holds: full-scale tones whose
+// side lobes reach the floor, faint noise, both at once, and broken samples.
+TEST(PictureTransform, DrawsWithinOneColourOfTheDoublePrecisionTransform) {
+    std::mt19937 random(20261218);
+    const SpectrogramLevelMap colours(-120.0);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* name;
+        double toneAmplitude;
+        double noiseAmplitude;
+    } frames[] = {{"tone", 1.0, 0.0},
+                  {"tone in faint noise", 1.0, 1e-6},
+                  {"noise", 0.0, 1.0},
+                  {"quiet noise", 0.0, 1e-5},
+                  {"silence", 0.0, 0.0}};
+    for (int size : {64, 512, 4096}) {
+        PictureTransform picture(size);
+        SpectrumTransform exact(size);
+        ASSERT_EQ(picture.binCount(), exact.binCount());
+        for (const auto kind : {WindowKind::Hann, WindowKind::Blackman, WindowKind::Rectangular}) {
+            const auto window = windowCoefficients(kind, size);
+            for (const auto& frame : frames) {
+                auto samples = randomFrame(size, random);
+                for (int i = 0; i < size; ++i)
+                    samples[std::size_t(i)] = static_cast<float>(
+                        frame.noiseAmplitude * samples[std::size_t(i)] +
+                        frame.toneAmplitude * std::sin(2.0 * 3.141592653589793 * 37.3 * i / size));
+                samples[std::size_t(size / 3)] = nan;
+                std::vector<float> drawn(std::size_t(picture.binCount()));
+                std::vector<float> expected(drawn.size());
+                picture.decibels(samples.data(), window.data(), 1e-8, -120.0f, drawn.data());
+                exact.transform(samples.data(), window.data());
+                exact.decibels(1e-8, -120.0f, expected.data());
+                for (std::size_t k = 0; k < drawn.size(); ++k)
+                    ASSERT_LE(std::abs(colours.index(drawn[k]) - colours.index(expected[k])), 1)
+                        << frame.name << " N=" << size << " k=" << k << ": " << drawn[k] << " vs "
+                        << expected[k];
+            }
+        }
+    }
+}
+
 TEST(SpectrumTransform, RejectsSizesThatAreNotPowersOfTwo) {
     for (int size : {0, -4, 3, 100, 1000})
         EXPECT_THROW(SpectrumTransform{size}, std::invalid_argument) << size;
     EXPECT_EQ(SpectrumTransform(1).binCount(), 0);
+    for (int size : {0, -4, 3, 100})
+        EXPECT_THROW(PictureTransform{size}, std::invalid_argument) << size;
 }
 
 } // namespace
