@@ -160,6 +160,10 @@ void summarise(const Collector& collector) {
                         fast, slow, slow / fast, fft, fast - fft, (fast - fft) / fft);
         }
     }
+    char key[] = "engine/512/75";
+    const auto picture = collector.best.find(key);
+    if (picture != collector.best.end())
+        std::printf("\npicture, N = 512, 75 %%: %.2f ns per input sample (goal <= 4)\n", picture->second);
     // Alternated and the best of five kept: the first runs also pay for planning and for the
     // first touch of the memory that the jobs' buffers reuse later. A range long enough to take a
     // few hundred milliseconds keeps the scheduler's hiccups small beside it.
