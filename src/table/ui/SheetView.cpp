@@ -6,10 +6,12 @@
 
 #include <QAbstractButton>
 #include <QCompleter>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 namespace kolibra {
 
@@ -222,6 +224,7 @@ void SheetView::startHeaderEditing(int section) {
         m_table.pushUndo();
     }
     m_editingHeader = section;
+    m_headerEditor->setPlaceholderText(m_table.columnName(column));
     m_headerEditor->setText(original);
     m_headerEditor->selectAll();
     placeEditors();
@@ -257,6 +260,24 @@ void SheetView::placeEditors() {
     if (m_editingHeader) {
         m_headerEditor->setGeometry(m_columnHeader->headerTextRect(*m_editingHeader));
     }
+}
+
+bool SheetView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        // The open button says which recording it opens: a bare "rec03" may have found rec03.wav anywhere.
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid() && !index.data(TableItemModel::matchPathRole).isNull() &&
+            openButtonRect(visualRect(index)).contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), openButtonText(index), viewport());
+            return true;
+        }
+    }
+    return QTableView::viewportEvent(event);
+}
+
+QString SheetView::openButtonText(const QModelIndex& index) const {
+    return index.data(Qt::AccessibleDescriptionRole).toString();
 }
 
 void SheetView::scrollContentsBy(int dx, int dy) {

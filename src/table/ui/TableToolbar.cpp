@@ -1,5 +1,6 @@
 #include "table/ui/TableToolbar.h"
 
+#include "shell/ui/ElidedLabel.h"
 #include "shell/ui/ToolbarIconEngine.h"
 #include "table/TableModel.h"
 
@@ -99,7 +100,7 @@ TableToolbar::TableToolbar(const TableModel& model, const FileMatcher& matches, 
       m_save(button(&TableToolbar::save)), m_saveAs(button(&TableToolbar::saveAs)),
       m_undo(button(&TableToolbar::undo)), m_columns(button(&TableToolbar::toggleColumns)),
       m_addRow(button(&TableToolbar::addRow)), m_addColumn(button(&TableToolbar::addColumn)),
-      m_badge(new SyncBadge(this)), m_status(new QLabel(this)),
+      m_badge(new SyncBadge(this)), m_status(new ElidedLabel(this)),
       m_refresh(button(&TableToolbar::refreshScan)) {
     setObjectName(QStringLiteral("tableToolbar"));
     m_columns->setCheckable(true);
@@ -107,7 +108,6 @@ TableToolbar::TableToolbar(const TableModel& model, const FileMatcher& matches, 
     m_addColumn->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_status->setObjectName(QStringLiteral("tableStatus"));
     m_status->setMinimumWidth(40);
-    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont bold = m_title->font();
     bold.setBold(true);
     m_title->setFont(bold);
@@ -168,9 +168,7 @@ void TableToolbar::refresh(const Translator& translator, bool dark) {
     m_undo->setEnabled(!m_model.undoStack().isEmpty());
     m_badge->showStatus(m_matches.state().status, translator, dark);
     const QString status = m_model.statusKey().isEmpty() ? QString() : translator.t(m_model.statusKey());
-    m_status->setText(
-        m_status->fontMetrics().elidedText(status, Qt::ElideRight, std::max(40, m_status->width())));
-    m_status->setToolTip(status);
+    m_status->setFullText(status);
 }
 
 } // namespace kolibra
