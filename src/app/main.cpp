@@ -1,5 +1,6 @@
 #include "audio/HostAudioFiles.h"
 #include "host/CommandBridge.h"
+#include "host/FolderMemoryDialogs.h"
 #include "host/HostClient.h"
 #include "host/KvStoreFile.h"
 #include "host/ProcessUrlLauncher.h"
@@ -70,7 +71,8 @@ int main(int argc, char** argv) {
     QApplication::setStyle(QStringLiteral("Fusion"));
     const Arguments arguments = parseArguments(QCoreApplication::arguments());
 
-    kolibra::QtDialogProvider dialogs;
+    kolibra::QtDialogProvider systemDialogs;
+    kolibra::FolderMemoryDialogs dialogs(systemDialogs);
     kolibra::ProcessUrlLauncher urls;
     kolibra::CommandBridge bridge(dialogs, urls, kolibra::UpdateConfig::fromEnvironment());
     kolibra::HostClient host(bridge);
