@@ -5,6 +5,7 @@
 #include "host/KvStoreFile.h"
 #include "host/ProcessUrlLauncher.h"
 #include "host/ProgramFiles.h"
+#include "host/ProgramVersion.h"
 #include "host/ui/QtDialogProvider.h"
 #include "shell/EventBus.h"
 #include "shell/HostDirectoryChooser.h"
@@ -66,7 +67,7 @@ void writeScreenshot(kolibra::MainWindow& window, const QString& path) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kolibra"));
-    QApplication::setApplicationVersion(QStringLiteral("1.3.0"));
+    QApplication::setApplicationVersion(kolibra::programVersion());
     QApplication::setDesktopFileName(QStringLiteral("com.kolibra.desktop"));
     QApplication::setStyle(QStringLiteral("Fusion"));
     const Arguments arguments = parseArguments(QCoreApplication::arguments());

@@ -2,6 +2,7 @@
 
 #include "host/CommandBridge.h"
 #include "host/HostClient.h"
+#include "host/ProgramVersion.h"
 #include "host/ScriptedDialogProvider.h"
 
 #include <QDropEvent>
@@ -38,6 +39,17 @@ TEST_F(MainWindowFrameTest, LabelTitleSizesAndIcon) {
     window.showIconWhenRead(host.readAppIcon());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.windowIcon().isNull(); }, 10000));
     EXPECT_EQ(window.windowIcon().availableSizes().value(0), QSize(128, 128));
+}
+
+TEST_F(MainWindowFrameTest, TheTitleAndTheUpdateCheckTakeTheBuildsVersion) {
+    ASSERT_FALSE(programVersion().isEmpty());
+    // Whatever the application object says, the title and the host read the one version of the build.
+    const QString before = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.0.1"));
+    MainWindowFrame other;
+    QCoreApplication::setApplicationVersion(before);
+    EXPECT_EQ(other.windowTitle(), QStringLiteral("Kolibra (%1)").arg(programVersion()));
+    EXPECT_EQ(UpdateConfig::defaults().currentVersion, programVersion());
 }
 
 TEST_F(MainWindowFrameTest, DroppedFilesArriveWithFullPathsAndPosition) {
