@@ -1,0 +1,102 @@
+// The main window as a keyboard and pointer user meets it: the keys of disabled commands, the cursor
+// mode before any file, heterodyne tuning over a selection, the power window as it opens, and the
+// toolbar at the window's narrowest.
+#include "shell/EventBus.h"
+#include "shell/StorageKeys.h"
+#include "shell/ui/ActionToolbar.h"
+#include "shell/ui/SpinnerNotice.h"
+#include "shell/ui/WindowRegistry.h"
+#include "views/power/PowerSpectrumPage.h"
+#include "views/power/PowerSpectrumPayload.h"
+#include "views/power/ui/PowerSpectrumWindow.h"
+#include "views/render/ui/GraphArea.h"
+#include "views/render/ui/SpectrogramPanel.h"
+#include "views/workspace/ui/WindowUnderTest.h"
+
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace kolibra {
+namespace {
+
+using test::pcmMetadata;
+using test::settle;
+
+/** Counts the key presses that reach the object it watches. */
+struct KeySpy : QObject {
+    int presses = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            // Ctrl pressed on its own is no command's key.
+            presses += static_cast<QKeyEvent*>(event)->key() != Qt::Key_Control ? 1 : 0;
+        }
+        return false;
+    }
+};
+
+class MainWindowKeysTest : public ::testing::Test, protected test::WindowUnderTest {
+protected:
+    MainWindowKeysTest() {
+        files.autoRange = [](const QString&, qint64 start, qint64 count) {
+            RangeResult r;
+            count = std::max<qint64>(0, std::min<qint64>(count, 384000 - start));
+            std::vector<float> samples(static_cast<std::size_t>(count));
+            for (qint64 i = 0; i < count; ++i) {
+                samples[std::size_t(i)] =
+                    float(0.5 * std::sin(2 * M_PI * 40000 * double(start + i) / 384000));
+            }
+            r.channels.emplace_back(std::move(samples));
+            r.startSample = start;
+            r.sampleCount = count;
+            return QtFuture::makeReadyFuture(std::move(r));
+        };
+        window.show();
+    }
+
+    void openRecording(const QString& path = QStringLiteral("/rec/bat.wav")) {
+        const std::size_t call = files.metadataCalls.size();
+        window.openFile(path);
+        files.metadataCalls.at(call).answer(pcmMetadata(1, 384000, 384000));
+        ASSERT_TRUE(
+            settle([this] { return !window.isBusy() && window.graphArea().spectrogramPanel(0); }, 5000));
+    }
+    QPoint inBox(SpectrogramPanel* panel, double fx, double fy) {
+        const QRect box = panel->boxRect();
+        return QPoint(box.left() + int(std::lround(fx * box.width())),
+                      box.top() + int(std::lround(fy * box.height())));
+    }
+    ActionToolbar& toolbar() { return *window.findChild<ActionToolbar*>(); }
+};
+
+TEST_F(MainWindowKeysTest, KeysOfDisabledCommandsAreTakenAndDoNothing) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // No file: closing, next, previous, saving, deleting and silencing are disabled.
+    QToolButton* zoomIn = toolbar().button(ActionId::ZoomIn);
+    zoomIn->setFocus();
+    KeySpy spy;
+    zoomIn->installEventFilter(&spy);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } presses[] = {{Qt::Key_Delete, {}}, {Qt::Key_Escape, {}}, {Qt::Key_N, {}},
+                   {Qt::Key_B, {}},      {Qt::Key_M, {}},      {Qt::Key_S, Qt::ControlModifier}};
+    for (const auto& press : presses) {
+        QTest::keyClick(zoomIn, press.key, press.modifiers);
+    }
+    EXPECT_EQ(spy.presses, 0) << "no key of a disabled command reached the focused button";
+    EXPECT_TRUE(files.metadataCalls.empty());
+    EXPECT_FALSE(window.workspace().hasSequence());
+    // A key that is no command's is still the focused widget's.
+    QTest::keyClick(zoomIn, Qt::Key_Q);
+    EXPECT_EQ(spy.presses, 1);
+}
+
+} // namespace
+} // namespace kolibra
