@@ -98,5 +98,27 @@ TEST_F(MainWindowKeysTest, KeysOfDisabledCommandsAreTakenAndDoNothing) {
     EXPECT_EQ(spy.presses, 1);
 }
 
+TEST_F(MainWindowKeysTest, TheCursorModeChosenWithoutAFileIsTheOneTheNextFileOpensWith) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QToolButton* measure = toolbar().button(ActionId::MeasureCursor);
+    ASSERT_TRUE(measure->isEnabled());
+    QTest::keyClick(&window, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(measure->isChecked());
+    EXPECT_FALSE(toolbar().button(ActionId::SelectCursor)->isChecked());
+
+    openRecording();
+    EXPECT_EQ(window.view().interaction().mode, PointerMode::Measure);
+    EXPECT_TRUE(measure->isChecked());
+    SpectrogramPanel* panel = window.graphArea().spectrogramPanel(0);
+    QTest::mouseClick(panel, Qt::LeftButton, {}, inBox(panel, 0.5, 0.75));
+    EXPECT_TRUE(window.view().interaction().measurementStart) << "a click measures";
+
+    // And back, from the toolbar, with the sequence closed.
+    window.actions().trigger(ActionId::CloseSequence);
+    ASSERT_TRUE(settle([this] { return !window.workspace().hasSequence(); }, 5000));
+    QTest::mouseClick(toolbar().button(ActionId::SelectCursor), Qt::LeftButton);
+    EXPECT_EQ(window.view().interaction().mode, PointerMode::Navigate);
+}
+
 } // namespace
 } // namespace kolibra
