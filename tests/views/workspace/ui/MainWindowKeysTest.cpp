@@ -120,5 +120,21 @@ TEST_F(MainWindowKeysTest, TheCursorModeChosenWithoutAFileIsTheOneTheNextFileOpe
     EXPECT_EQ(window.view().interaction().mode, PointerMode::Navigate);
 }
 
+TEST_F(MainWindowKeysTest, WithTheHeterodyneOnAPressOnASelectionEdgeTunes) {
+    openRecording();
+    window.view().dispatch(selection_action::SetRange{TemporalSelection{0.25, 0.5, 0, {}, {}}});
+    ASSERT_TRUE(window.actions().trigger(ActionId::Heterodyne));
+    ASSERT_TRUE(window.workspace().playback().heterodyneEnabled());
+    SpectrogramPanel* panel = window.graphArea().spectrogramPanel(0);
+    // On the selection's end, three quarters down: 48 kHz of a 0–192 kHz view.
+    QTest::mousePress(panel, Qt::LeftButton, {}, inBox(panel, 0.5, 0.75));
+    EXPECT_NEAR(window.workspace().playback().heterodyneFrequency(), 48000, 500);
+    QTest::mouseMove(panel, inBox(panel, 0.7, 0.5));
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, inBox(panel, 0.7, 0.5));
+    EXPECT_NEAR(window.workspace().playback().heterodyneFrequency(), 96000, 500) << "the drag tuned";
+    ASSERT_TRUE(window.view().selection().temporalSelection);
+    EXPECT_DOUBLE_EQ(window.view().selection().temporalSelection->end, 0.5) << "the edge stayed";
+}
+
 } // namespace
 } // namespace kolibra
