@@ -136,5 +136,43 @@ TEST_F(MainWindowKeysTest, WithTheHeterodyneOnAPressOnASelectionEdgeTunes) {
     EXPECT_DOUBLE_EQ(window.view().selection().temporalSelection->end, 0.5) << "the edge stayed";
 }
 
+TEST_F(MainWindowKeysTest, ThePowerWindowOpensOnTheComputingNoticeNeverAStaleCurve) {
+    EventBus bus;
+    window.connectWindows(bus, store);
+    // The power window says goodbye on the bus: it goes before the bus does.
+    const auto closePowerWindow =
+        qScopeGuard([&] { delete window.windows()->find(windowTraits(WindowKind::PowerSpectrum).label); });
+    openRecording();
+    // The last curve stored came from another recording.
+    PowerSpectrumPayload stale;
+    stale.values = {{1000, -20}, {2000, -30}};
+    stale.frequencyMin = 0;
+    stale.frequencyMax = 192000;
+    stale.interval = QStringLiteral("00:09.00000 — 00:09.50000");
+    stale.settings.fftSize = 512;
+    store.setItem(storageKey::powerSpectrum,
+                  QString::fromUtf8(QJsonDocument(toJson(stale)).toJson(QJsonDocument::Compact)));
+    store.setItem(storageKey::powerSpectrumLoading, QStringLiteral("false"));
+    window.view().dispatch(selection_action::SetRange{TemporalSelection{0.25, 0.5, std::nullopt, {}, {}}});
+
+    ASSERT_TRUE(window.actions().trigger(ActionId::PowerSpectrum));
+    auto* power = qobject_cast<PowerSpectrumWindow*>(
+        window.windows()->find(windowTraits(WindowKind::PowerSpectrum).label));
+    ASSERT_NE(power, nullptr);
+    EXPECT_TRUE(power->page().isLoading());
+    EXPECT_TRUE(power->page().shownPoints().empty()) << "no curve is drawn while it is computed";
+    power->show();
+    EXPECT_TRUE(power->loadingNotice().isVisible());
+    EXPECT_EQ(power->loadingNotice().text(), QStringLiteral("Computing curve..."));
+    EXPECT_TRUE(power->loadingNotice().isSpinning());
+
+    ASSERT_TRUE(settle([&] { return !power->page().isLoading(); }, 5000));
+    ASSERT_TRUE(power->page().payload());
+    EXPECT_EQ(power->page().payload()->interval, QStringLiteral("00:00.25000 — 00:00.50000"));
+    EXPECT_FALSE(power->page().shownPoints().empty());
+    EXPECT_FALSE(power->loadingNotice().isVisible());
+    EXPECT_FALSE(power->loadingNotice().isSpinning());
+}
+
 } // namespace
 } // namespace kolibra
