@@ -174,5 +174,55 @@ TEST_F(MainWindowKeysTest, ThePowerWindowOpensOnTheComputingNoticeNeverAStaleCur
     EXPECT_FALSE(power->loadingNotice().isSpinning());
 }
 
+/** The visible controls of the toolbar, each with its rectangle in the toolbar. */
+std::vector<std::pair<QWidget*, QRect>> toolbarControls(QWidget& toolbar) {
+    std::vector<std::pair<QWidget*, QRect>> found;
+    for (QWidget* widget : toolbar.findChildren<QWidget*>()) {
+        if (widget->isVisibleTo(&toolbar) &&
+            (qobject_cast<QToolButton*>(widget) || qobject_cast<QSlider*>(widget) ||
+             qobject_cast<QLabel*>(widget))) {
+            found.emplace_back(widget, QRect(widget->mapTo(&toolbar, QPoint(0, 0)), widget->size()));
+        }
+    }
+    return found;
+}
+
+TEST_F(MainWindowKeysTest, TheToolbarNeverOverlapsItselfNarrowOrBesideTheUnfoldedExplorer) {
+    openRecording();
+    settings.setThreshold(-120);
+    const struct {
+        QSize window;
+        bool explorerFolded;
+        double explorerWidth;
+    } layouts[] = {{{980, 640}, true, 260},
+                   {{980, 640}, false, 260},
+                   {{1440, 900}, false, 260},
+                   {{1440, 900}, false, 520}};
+    for (const Language language : {Language::Fr, Language::En}) {
+        settings.setLanguagePreference(language);
+        for (const auto& layout : layouts) {
+            SCOPED_TRACE(::testing::Message() << int(language) << " " << layout.window.width() << " folded "
+                                              << layout.explorerFolded << " " << layout.explorerWidth);
+            window.explorer().setWidth(layout.explorerWidth);
+            window.explorer().setCollapsed(layout.explorerFolded);
+            window.resize(layout.window);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            ActionToolbar& bar = toolbar();
+            const auto placed = toolbarControls(bar);
+            ASSERT_GT(placed.size(), 20u);
+            for (std::size_t i = 0; i < placed.size(); ++i) {
+                EXPECT_TRUE(bar.rect().contains(placed[i].second))
+                    << placed[i].first->metaObject()->className() << " leaves the toolbar";
+                for (std::size_t j = i + 1; j < placed.size(); ++j) {
+                    EXPECT_FALSE(placed[i].second.intersects(placed[j].second))
+                        << placed[i].first->metaObject()->className() << " overlaps "
+                        << placed[j].first->metaObject()->className() << " at " << placed[i].second.x();
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace kolibra
