@@ -5,6 +5,7 @@
 #include "table/ui/SheetDelegate.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -182,6 +183,8 @@ void SheetView::startEditing(TableCell cell, const std::optional<QString>& typed
     completer->setFilterMode(Qt::MatchContains);
     delete m_editor->completer();
     m_editor->setCompleter(completer);
+    // Installed after the completer's own filter, so it sees the list's keys first.
+    completer->popup()->installEventFilter(this);
     if (typed) {
         m_editor->setText(*typed);
         editorTextChanged(*typed);
@@ -332,7 +335,30 @@ bool SheetView::editorKey(QKeyEvent* event) {
     }
 }
 
+bool SheetView::completionKey(QKeyEvent* event) {
+    // The completer sends the keys of its open list to the field past the field's filters: Tab would move
+    // the focus out of the sheet and Enter would only close the list. They end the edit as in the field,
+    // with the value picked in the list, if any.
+    const int key = event->key();
+    if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Return && key != Qt::Key_Enter) {
+        return false;
+    }
+    QCompleter* completer = m_editor->completer();
+    const QModelIndex picked = completer->popup()->currentIndex();
+    if (picked.isValid()) {
+        const QString text = picked.data(completer->completionRole()).toString();
+        m_editor->setText(text);
+        editorTextChanged(text);
+    }
+    completer->popup()->hide();
+    return editorKey(event);
+}
+
 bool SheetView::eventFilter(QObject* watched, QEvent* event) {
+    if (m_editingCell && m_editor->completer() && watched == m_editor->completer()->popup() &&
+        event->type() == QEvent::KeyPress && completionKey(static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
     if (watched == m_editor || watched == m_headerEditor) {
         if (event->type() == QEvent::KeyPress && editorKey(static_cast<QKeyEvent*>(event))) {
             return true;

@@ -82,6 +82,8 @@ private:
     void editorTextChanged(const QString& text);
     void headerTextChanged(const QString& text);
     bool editorKey(QKeyEvent* event);
+    /** A key typed while the field's list of known values is open. */
+    bool completionKey(QKeyEvent* event);
     void endHeaderEditing();
     void endDrags();
     /** The anchor of Shift spans when it is of the asked kind (rows or columns). */

@@ -7,7 +7,9 @@
 #include "table/ui/TableDialogs.h"
 #include "table/ui/TableToolbar.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QHelpEvent>
 #include <QListWidget>
 #include <QMenu>
@@ -107,6 +109,36 @@ TEST_F(TableKeysTest, SheetKeysActWhereverTheFocusIsOutsideTextFields) {
     QTest::keyClicks(field(), u"ip"_qs);
     EXPECT_EQ(cell(0, 1), u"Pip"_qs);
     EXPECT_EQ(window->model().document().rows.size(), 3) << "the focused button was not pressed";
+}
+
+TEST_F(TableKeysTest, TabAndEnterInTheListOfKnownValuesEndTheEditAsInTheField) {
+    // Typing in row 2's empty species cell offers the column's values that hold the text.
+    click(1, 1);
+    QTest::keyClicks(&sheet(), u"M"_qs);
+    ASSERT_NE(field(), nullptr);
+    QTest::keyClicks(field(), u"y"_qs);
+    QAbstractItemView* list = field()->completer()->popup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+    // A value picked in the list, then Tab: the value is kept and the next cell is active.
+    QTest::keyClick(list, Qt::Key_Down);
+    const QString picked = list->currentIndex().data().toString();
+    ASSERT_FALSE(picked.isEmpty());
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_EQ(cell(1, 1), picked);
+    EXPECT_EQ(field(), nullptr);
+    EXPECT_EQ(active(), (TableCell{2, 0}));
+    EXPECT_EQ(QApplication::focusWidget(), &sheet());
+
+    // Nothing picked, then Enter: the typed text is kept and the cell below is active.
+    click(1, 1);
+    QTest::keyClicks(&sheet(), u"N"_qs);
+    QTest::keyClicks(field(), u"y"_qs);
+    list = field()->completer()->popup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(cell(1, 1), u"Ny"_qs);
+    EXPECT_EQ(field(), nullptr);
+    EXPECT_EQ(active(), (TableCell{2, 1}));
 }
 
 TEST_F(TableKeysTest, AToolbarPressEndsTheEditAndClearsTheSelection) {
@@ -214,7 +246,8 @@ TEST_F(TableKeysTest, TheOpenButtonSaysWhichRecordingItOpens) {
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
     EXPECT_EQ(tipAt(SheetView::openButtonRect(cellRect).center()), u"Open r2.wav"_qs);
-    EXPECT_EQ(tipAt(QPoint(cellRect.right() - 10, cellRect.center().y())), QString()) << "only the button says it";
+    EXPECT_EQ(tipAt(QPoint(cellRect.right() - 10, cellRect.center().y())), QString())
+        << "only the button says it";
 }
 
 TEST_F(TableKeysTest, ClearingARangeWhoseCornerIsOutOfSightClearsItsIndexInterval) {
