@@ -9,8 +9,8 @@ namespace kolibra {
 
 /**
  * A small floating notice of work in progress: a turning arc and a line of text ("Searching audio
- * files...", "Computing curve..."). The arc turns only while the notice is shown. Its box is styled by
- * the owner's style sheet through its object name.
+ * files...", "Computing curve...") in a rounded box of the window's theme. The arc turns only while the
+ * notice is shown.
  */
 class SpinnerNotice : public QWidget {
     Q_OBJECT
@@ -19,6 +19,7 @@ public:
     explicit SpinnerNotice(QWidget* parent);
 
     void setText(const QString& text);
+    void setDark(bool dark);
     QString text() const;
     /** How far the arc has turned, in degrees. */
     int angle() const { return m_angle; }
@@ -33,6 +34,7 @@ private:
     QLabel* m_label;
     QVariantAnimation* m_turn;
     int m_angle = 0;
+    bool m_dark = false;
 };
 
 } // namespace kolibra

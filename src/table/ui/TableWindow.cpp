@@ -161,11 +161,10 @@ void TableWindow::applyTheme(const QString& theme) {
                        "QFrame#tableToolbar QToolButton:hover, QFrame#tableToolbar QToolButton:checked"
                        " { border-color: palette(mid); background: palette(alternate-base); }"
                        "QFrame#tableToolbar QToolButton:disabled { color: palette(placeholder-text); }"
-                       "QLabel#tableStatus { font-size: 11px; color: palette(placeholder-text); }"
-                       "#scanNotice { background: palette(base); border: 1px solid palette(mid);"
-                       " border-radius: 6px; }")
+                       "QLabel#tableStatus { font-size: 11px; color: palette(placeholder-text); }")
             .arg(m_dark ? QStringLiteral("#dbe8fa") : QStringLiteral("#3d5060")));
     m_sheet->setDark(m_dark);
+    m_scanNotice->setDark(m_dark);
     refresh();
 }
 

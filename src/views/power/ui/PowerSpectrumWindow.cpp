@@ -104,11 +104,10 @@ void PowerSpectrumWindow::applyTheme(const QString& theme) {
     setStyleSheet(themeStyleSheet(m_dark) +
                   QStringLiteral("QLabel#powerReadout { color: %1; font-weight: 600; }"
                                  "QLabel#powerTag { border: 1px solid palette(mid); border-radius: 8px;"
-                                 " padding: 1px 8px; }"
-                                 "#powerLoading { background: palette(base); border: 1px solid palette(mid);"
-                                 " border-radius: 6px; }")
+                                 " padding: 1px 8px; }")
                       .arg(m_dark ? QStringLiteral("#76dbfc") : QStringLiteral("#197b9d")));
     m_chart->setDarkTheme(m_dark);
+    m_loading->setDark(m_dark);
 }
 
 void PowerSpectrumWindow::showPage() {
