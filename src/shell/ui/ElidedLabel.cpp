@@ -2,16 +2,26 @@
 
 namespace kolibra {
 
-ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
-    // The layout decides the width; the text follows it instead of asking for its own.
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-}
+ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {}
 
 void ElidedLabel::setFullText(const QString& text) {
     m_fullText = text;
     // The whole text stays one hover away.
     setToolTip(text);
     elide();
+    updateGeometry();
+}
+
+QSize ElidedLabel::sizeHint() const {
+    const QMargins margins = contentsMargins();
+    return {fontMetrics().horizontalAdvance(m_fullText) + margins.left() + margins.right() + 2,
+            QLabel::sizeHint().height()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    const QMargins margins = contentsMargins();
+    return {fontMetrics().horizontalAdvance(QStringLiteral("…")) + margins.left() + margins.right() + 2,
+            QLabel::minimumSizeHint().height()};
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {

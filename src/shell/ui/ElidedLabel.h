@@ -4,7 +4,10 @@
 
 namespace kolibra {
 
-/** One line of text cut with an ellipsis to the width it is given, again whenever that width changes. */
+/**
+ * One line of text cut with an ellipsis to the width it is given, again whenever that width changes. It
+ * asks for its whole text's width but makes do with an ellipsis, so a crowded row shortens it first.
+ */
 class ElidedLabel : public QLabel {
     Q_OBJECT
 
@@ -13,6 +16,9 @@ public:
 
     void setFullText(const QString& text);
     const QString& fullText() const { return m_fullText; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -95,7 +95,7 @@ bool SyncBadge::event(QEvent* event) {
 }
 
 TableToolbar::TableToolbar(const TableModel& model, const FileMatcher& matches, QWidget* parent)
-    : QFrame(parent), m_model(model), m_matches(matches), m_title(new QLabel(this)),
+    : QFrame(parent), m_model(model), m_matches(matches), m_title(new ElidedLabel(this)),
       m_new(button(&TableToolbar::newTable)), m_open(button(&TableToolbar::openCsv)),
       m_save(button(&TableToolbar::save)), m_saveAs(button(&TableToolbar::saveAs)),
       m_undo(button(&TableToolbar::undo)), m_columns(button(&TableToolbar::toggleColumns)),
@@ -143,8 +143,8 @@ QToolButton* TableToolbar::button(void (TableToolbar::*signal)()) {
 
 void TableToolbar::refresh(const Translator& translator, bool dark) {
     const TableDocument& document = m_model.document();
-    m_title->setText(translator.t(u"table.title") + QStringLiteral(" — ") + document.fileName +
-                     (document.dirty ? QStringLiteral(" *") : QString()));
+    m_title->setFullText(translator.t(u"table.title") + QStringLiteral(" — ") + document.fileName +
+                         (document.dirty ? QStringLiteral(" *") : QString()));
     const QColor colour = dark ? QColor(0xdb, 0xe8, 0xfa) : QColor(0x3d, 0x50, 0x60);
     const struct {
         QToolButton* button;

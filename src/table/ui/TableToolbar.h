@@ -68,7 +68,8 @@ private:
 
     const TableModel& m_model;
     const FileMatcher& m_matches;
-    QLabel* m_title;
+    /** Shortened first when the window is narrow: the buttons and the badge keep their size. */
+    ElidedLabel* m_title;
     QToolButton* m_new;
     QToolButton* m_open;
     QToolButton* m_save;

@@ -310,5 +310,24 @@ TEST_F(TableKeysTest, TheScanNoticeTurnsAndTheStatusFollowsTheWidth) {
     EXPECT_EQ(status->text(), status->fullText()) << "shortened again, then whole again";
 }
 
+TEST_F(TableKeysTest, ANarrowWindowShortensTheTitleNotTheButtonsOrTheBadge) {
+    bus.emitEvent(event::languageChanged, QStringLiteral("fr"));
+    QCoreApplication::processEvents();
+    auto* title = window->toolbar().findChildren<ElidedLabel*>().value(0);
+    ASSERT_NE(title, nullptr);
+    ASSERT_TRUE(title->fullText().startsWith(u"Tableau d'analyse"_qs));
+    for (const int width : {1120, 860}) {
+        window->resize(width, 720);
+        QCoreApplication::processEvents();
+        for (QWidget* control : {badge(), static_cast<QWidget*>(toolbarButton(u"Ajouter une colonne"_qs))}) {
+            ASSERT_NE(control, nullptr);
+            EXPECT_GE(control->width(), control->sizeHint().width())
+                << width << " " << control->metaObject()->className();
+        }
+    }
+    EXPECT_NE(title->text(), title->fullText()) << "the title gave way";
+    EXPECT_TRUE(title->text().endsWith(u'…'));
+}
+
 } // namespace
 } // namespace kolibra
