@@ -1,9 +1,11 @@
 #include "audio/HostAudioFiles.h"
 #include "host/CommandBridge.h"
+#include "host/FolderMemoryDialogs.h"
 #include "host/HostClient.h"
 #include "host/KvStoreFile.h"
 #include "host/ProcessUrlLauncher.h"
 #include "host/ProgramFiles.h"
+#include "host/ProgramVersion.h"
 #include "host/ui/QtDialogProvider.h"
 #include "shell/EventBus.h"
 #include "shell/HostDirectoryChooser.h"
@@ -65,12 +67,13 @@ void writeScreenshot(kolibra::MainWindow& window, const QString& path) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kolibra"));
-    QApplication::setApplicationVersion(QStringLiteral("1.3.0"));
+    QApplication::setApplicationVersion(kolibra::programVersion());
     QApplication::setDesktopFileName(QStringLiteral("com.kolibra.desktop"));
     QApplication::setStyle(QStringLiteral("Fusion"));
     const Arguments arguments = parseArguments(QCoreApplication::arguments());
 
-    kolibra::QtDialogProvider dialogs;
+    kolibra::QtDialogProvider systemDialogs;
+    kolibra::FolderMemoryDialogs dialogs(systemDialogs);
     kolibra::ProcessUrlLauncher urls;
     kolibra::CommandBridge bridge(dialogs, urls, kolibra::UpdateConfig::fromEnvironment());
     kolibra::HostClient host(bridge);

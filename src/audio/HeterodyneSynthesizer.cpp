@@ -28,15 +28,27 @@ HeterodyneSynthesizer::HeterodyneSynthesizer(double outputRate, double step)
 
 HeterodyneSynthesizer::~HeterodyneSynthesizer() = default;
 
-void HeterodyneSynthesizer::tune(double frequency, double mixRate) {
-    if (frequency != m_tunedFrequency) {
-        m_tunedFrequency = frequency;
-        m_rotationCos = std::cos(twoPi * frequency / mixRate);
-        m_rotationSin = std::sin(twoPi * frequency / mixRate);
+void HeterodyneSynthesizer::tune(double frequency, double mixRate, qint64 samples) {
+    m_mixRate = mixRate;
+    if (!m_tuned) {
+        m_tuned = true;
+        m_frequency = m_target = frequency;
+        rotateBy(frequency);
+    } else if (frequency != m_target) {
+        // Set between two blocks, a new frequency glides there over this block: a drag is heard as a
+        // sweep, not as steps one block long.
+        m_target = frequency;
+        m_glideLeft = std::max<qint64>(1, samples);
+        m_glideStep = (m_target - m_frequency) / double(m_glideLeft);
     }
     const double norm = std::hypot(m_cos, m_sin);
     m_cos /= norm;
     m_sin /= norm;
+}
+
+void HeterodyneSynthesizer::rotateBy(double frequency) {
+    m_rotationCos = std::cos(twoPi * frequency / m_mixRate);
+    m_rotationSin = std::sin(twoPi * frequency / m_mixRate);
 }
 
 float HeterodyneSynthesizer::mixAndFilter(float x) {
@@ -44,6 +56,11 @@ float HeterodyneSynthesizer::mixAndFilter(float x) {
     for (double& state : m_state) {
         state += m_alpha * (input - state);
         input = state;
+    }
+    if (m_glideLeft > 0) {
+        // The oscillator's step changes, never its phase: no click however far the frequency moves.
+        m_frequency = --m_glideLeft == 0 ? m_target : m_frequency + m_glideStep;
+        rotateBy(m_frequency);
     }
     const double nextCos = m_cos * m_rotationCos - m_sin * m_rotationSin;
     m_sin = m_sin * m_rotationCos + m_cos * m_rotationSin;
@@ -86,7 +103,7 @@ int HeterodyneSynthesizer::renderInterpolated(float* out, int frames, double& po
         value = run.data[index - runStart];
         return 1;
     };
-    tune(frequency, m_outputRate);
+    tune(frequency, m_outputRate, frames);
     for (int frame = 0; frame < frames; ++frame) {
         if (position >= loop.end) {
             position = loop.start;
@@ -111,7 +128,7 @@ int HeterodyneSynthesizer::renderInterpolated(float* out, int frames, double& po
 
 int HeterodyneSynthesizer::renderDecimated(float* out, int frames, double& position, LoopRange loop,
                                            double frequency, const SourceRunLookup& lookup) {
-    tune(frequency, m_outputRate * m_step);
+    tune(frequency, m_outputRate * m_step, qint64(std::ceil(double(frames) * m_step)));
     const auto loopStart = qint64(std::ceil(loop.start));
     const auto loopEnd = std::max(loopStart + 1, qint64(std::ceil(loop.end)));
     auto index = qint64(std::floor(position));

@@ -48,7 +48,8 @@ public:
     /**
      * Writes up to `frames` output samples, moving `position` (source samples) through `loop` and back
      * to its start at its end. Answers the samples written: fewer when the source was missing, the
-     * position then waits there.
+     * position then waits there. A `frequency` other than the last one is reached sample by sample over
+     * this block, with no jump of phase.
      */
     int render(float* out, int frames, double& position, LoopRange loop, double frequency,
                const SourceRunLookup& lookup);
@@ -61,8 +62,13 @@ private:
     int renderDecimated(float* out, int frames, double& position, LoopRange loop, double frequency,
                         const SourceRunLookup& lookup);
     float mixAndFilter(float x);
-    /** Sets the oscillator's step for `frequency` at `mixRate` and trims its rounding drift. */
-    void tune(double frequency, double mixRate);
+    /**
+     * Aims the oscillator at `frequency` for the next `samples` mixed at `mixRate`, gliding there from
+     * the current frequency, and trims the rounding drift of its phase.
+     */
+    void tune(double frequency, double mixRate, qint64 samples);
+    /** The oscillator's rotation per mixed sample at `frequency`. */
+    void rotateBy(double frequency);
 
     double m_outputRate;
     double m_step;
@@ -72,7 +78,13 @@ private:
     double m_sin = 0.0;
     double m_rotationCos = 1.0;
     double m_rotationSin = 0.0;
-    double m_tunedFrequency = -1.0;
+    double m_mixRate = 1.0;
+    bool m_tuned = false;
+    /** The frequency of the next mixed sample, and where a glide takes it. */
+    double m_frequency = 0.0;
+    double m_target = 0.0;
+    double m_glideStep = 0.0;
+    qint64 m_glideLeft = 0;
     double m_state[stages] = {};
     std::unique_ptr<BandLimitedResampler> m_resampler;
     std::vector<float> m_mixed; // filtered source-rate samples the resampler has not taken yet

@@ -1,4 +1,5 @@
 #include "Subcommands.h"
+#include "host/ProgramVersion.h"
 
 #include <array>
 #include <cstdio>
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (std::strcmp(argv[1], "--version") == 0) {
-        std::printf("kolibra-cli %s\n", KOLIBRA_VERSION);
+        std::printf("kolibra-cli %s\n", qPrintable(kolibra::programVersion()));
         return 0;
     }
     for (const Subcommand& command : subcommands) {

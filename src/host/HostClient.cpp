@@ -114,8 +114,12 @@ QFuture<Result<QString>> HostClient::saveCsvFile(const std::optional<QString>& p
                          &textOf);
 }
 
-QFuture<Result<QString>> HostClient::saveCanvasFile(const QString& format, const QByteArray& bytes) {
-    return call<QString>("save_canvas_file", {{"format", toJson(format)}, {"bytes", binary(bytes)}}, &textOf);
+QFuture<Result<QString>> HostClient::saveCanvasFile(const QString& format, const QByteArray& bytes,
+                                                    const std::optional<QString>& recordingPath) {
+    return call<QString>(
+        "save_canvas_file",
+        {{"format", toJson(format)}, {"bytes", binary(bytes)}, {"path", optionalPath(recordingPath)}},
+        &textOf);
 }
 
 QFuture<Result<FileEntry>> HostClient::findWavFileInDirectory(const QString& directory,

@@ -37,7 +37,8 @@ public:
                                            bool saveAs);
     QFuture<Result<QString>> saveCsvFile(const std::optional<QString>& path, const QString& content,
                                          bool saveAs, TextEncoding encoding = TextEncoding::Utf8);
-    QFuture<Result<QString>> saveCanvasFile(const QString& format, const QByteArray& bytes);
+    QFuture<Result<QString>> saveCanvasFile(const QString& format, const QByteArray& bytes,
+                                            const std::optional<QString>& recordingPath = std::nullopt);
     QFuture<Result<FileEntry>> findWavFileInDirectory(const QString& directory, const QString& fileName);
     QFuture<Result<QList<WavMatch>>> scanWavMatchesInDirectory(const QString& directory,
                                                                const QStringList& fileNames);

@@ -207,10 +207,12 @@ BridgeAnswer HostCommandTable::saveCsvFile(ArgumentDecoder& arguments) {
 BridgeAnswer HostCommandTable::saveCanvasFile(ArgumentDecoder& arguments) {
     const QString format = arguments.text("format");
     const QByteArray bytes = arguments.byteList("bytes");
+    // The recording the picture shows, when it has a file: the dialog starts in its folder.
+    const std::optional<QString> recordingPath = arguments.optionalPath("path");
     if (!arguments.ok()) {
         return BridgeAnswer::error(arguments.error());
     }
-    return jsonAnswer(kolibra::saveCanvasFile(m_services.dialogs, format, bytes));
+    return jsonAnswer(kolibra::saveCanvasFile(m_services.dialogs, format, bytes, recordingPath));
 }
 
 BridgeAnswer HostCommandTable::findWavFileInDirectory(ArgumentDecoder& arguments) {

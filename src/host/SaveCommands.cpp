@@ -25,15 +25,16 @@ bool isAccepted(const QString& path, const QStringList& accepted) {
     return false;
 }
 
-// The default name is the last component of `path` unless that is blank.
-QString defaultName(const std::optional<QString>& path, const QString& fallback) {
-    if (path) {
-        const QString name = path::lastComponent(*path);
-        if (!unicode::isBlank(name)) {
-            return name;
-        }
+// What the save dialog proposes: the last component of `path` unless that is blank, in the folder of
+// `path` when there is one, so the dialog opens where the file is.
+QString proposedPath(const std::optional<QString>& path, const QString& fallback) {
+    if (!path) {
+        return fallback;
     }
-    return fallback;
+    const QString name = path::lastComponent(*path);
+    const QString folder = path::parent(*path).value_or(QString());
+    const QString shown = unicode::isBlank(name) ? fallback : name;
+    return folder.isEmpty() ? shown : path::join(folder, shown);
 }
 
 Result<QString> chooseTarget(DialogProvider& dialogs, const SaveTarget& target,
@@ -72,7 +73,7 @@ Result<QString> save(DialogProvider& dialogs, const SaveTarget& target, const st
 
 SaveTarget audioTarget(const std::optional<QString>& path) {
     return {{QStringLiteral("Wave audio"), {QStringLiteral("wav")}},
-            defaultName(path, QStringLiteral("Kolibra_file.wav")),
+            proposedPath(path, QStringLiteral("Kolibra_file.wav")),
             QStringLiteral("wav"),
             {QStringLiteral("wav")},
             QStringLiteral("The file must use the .wav extension.")};
@@ -106,19 +107,23 @@ Result<QString> saveCsvFile(DialogProvider& dialogs, const std::optional<QString
         return Failure{QStringLiteral("The text cannot be written in %1.").arg(encodingName(encoding))};
     }
     const SaveTarget target{{QStringLiteral("Table CSV"), {QStringLiteral("csv")}},
-                            defaultName(path, QStringLiteral("Kolibra_table.csv")),
+                            proposedPath(path, QStringLiteral("Kolibra_table.csv")),
                             QStringLiteral("csv"),
                             {QStringLiteral("csv"), QStringLiteral("txt")},
                             QStringLiteral("The file must use the .csv or .txt extension.")};
     return save(dialogs, target, path, saveAs, *bytes);
 }
 
-Result<QString> saveCanvasFile(DialogProvider& dialogs, const QString& format, const QByteArray& bytes) {
+Result<QString> saveCanvasFile(DialogProvider& dialogs, const QString& format, const QByteArray& bytes,
+                               const std::optional<QString>& recordingPath) {
     if (format != u"png" && format != u"jpg" && format != u"svg") {
         return Failure{QStringLiteral("Unsupported export format.")};
     }
+    // The picture is proposed beside the recording it shows.
+    const QString name = QStringLiteral("Kolibra_canva.") + format;
+    const QString folder = recordingPath ? path::parent(*recordingPath).value_or(QString()) : QString();
     const SaveTarget target{{QStringLiteral("Image du graphique"), {format}},
-                            QStringLiteral("Kolibra_canva.") + format,
+                            folder.isEmpty() ? name : path::join(folder, name),
                             format,
                             {format},
                             QStringLiteral("The file must use the .%1 extension.").arg(format)};

@@ -23,7 +23,10 @@ Result<std::monostate> writeFileAtomically(const QString& path, const QByteArray
 Result<QString> chooseAudioSaveTarget(DialogProvider& dialogs, const std::optional<QString>& path,
                                       bool saveAs);
 
-/** Saves a WAV file at `path`, or where the save dialog says (save-as, or no path yet); answers the path. */
+/**
+ * Saves a WAV file at `path`, or where the save dialog says (save-as, or no path yet); answers the path.
+ * The dialog proposes the file's name in its folder.
+ */
 Result<QString> saveAudioFile(DialogProvider& dialogs, const std::optional<QString>& path,
                               const QByteArray& bytes, bool saveAs);
 
@@ -32,10 +35,13 @@ Result<QString> saveAudioFile(DialogProvider& dialogs, const std::optional<QStri
  * the encoding cannot hold is refused before any dialog, and nothing is written.
  */
 Result<QString> saveCsvFile(DialogProvider& dialogs, const std::optional<QString>& path,
-                            const QString& content, bool saveAs,
-                            TextEncoding encoding = TextEncoding::Utf8);
+                            const QString& content, bool saveAs, TextEncoding encoding = TextEncoding::Utf8);
 
-/** Saves a graph image of `format` png, jpg or svg, always through the save dialog. */
-Result<QString> saveCanvasFile(DialogProvider& dialogs, const QString& format, const QByteArray& bytes);
+/**
+ * Saves a graph image of `format` png, jpg or svg, always through the save dialog, which starts in the
+ * folder of the recording the picture shows when there is one.
+ */
+Result<QString> saveCanvasFile(DialogProvider& dialogs, const QString& format, const QByteArray& bytes,
+                               const std::optional<QString>& recordingPath = std::nullopt);
 
 } // namespace kolibra

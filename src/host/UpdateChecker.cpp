@@ -1,5 +1,6 @@
 #include "host/UpdateChecker.h"
 
+#include "host/ProgramVersion.h"
 #include "host/Rfc3339.h"
 
 #include <QEventLoop>
@@ -49,7 +50,7 @@ std::optional<QString> optionalText(const nlohmann::json& object, const char* ke
 UpdateConfig UpdateConfig::defaults() {
     UpdateConfig config;
     config.endpoint = QUrl(QString::fromLatin1(kDefaultEndpoint));
-    config.currentVersion = QStringLiteral(KOLIBRA_VERSION);
+    config.currentVersion = programVersion();
     config.platform = QSysInfo::kernelType() + u'-' + QSysInfo::currentCpuArchitecture();
     return config;
 }

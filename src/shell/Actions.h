@@ -153,6 +153,8 @@ struct Action {
     bool (*highlighted)(const DerivedState&) = nullptr;
     /** A label that is the same in every language ("1/10"); labelKey is then empty. */
     const char* fixedLabel = nullptr;
+    /** While disabled, its keys are left to the focused widget instead of being taken and ignored. */
+    bool keyPassesWhenDisabled = false;
 };
 
 /** The whole table, one entry per ActionId, in enumeration order. */

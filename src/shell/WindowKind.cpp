@@ -1,5 +1,6 @@
 #include "shell/WindowKind.h"
 
+#include "host/ProgramVersion.h"
 #include "shell/Translator.h"
 
 #include <array>
@@ -49,7 +50,7 @@ std::optional<WindowKind> windowKindForLabel(QStringView label) {
 QString windowTitle(WindowKind kind, Language language, const QString& version) {
     switch (kind) {
     case WindowKind::Main:
-        return QStringLiteral("Kolibra (%1)").arg(version.isEmpty() ? QStringLiteral("1.3.0") : version);
+        return QStringLiteral("Kolibra (%1)").arg(version.isEmpty() ? programVersion() : version);
     case WindowKind::PowerSpectrum:
         return translate(language, u"window.powerSpectrum.title");
     case WindowKind::AnalysisTable:

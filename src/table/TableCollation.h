@@ -16,7 +16,9 @@ namespace kolibra {
 /**
  * The table's ordering of texts: the French CLDR collation with numeric ordering (2 before 10), empty
  * text before any other. Sorting compares base letters only (case and accents ignored); the value lists
- * of the filters tell every difference apart.
+ * of the filters tell every difference apart. A text that is a whole decimal number ("0.85", "0,9",
+ * "-2") is ordered by its value, before every other non-empty text: digit runs alone would put "0.9"
+ * before "0.85" in the confidence columns these tables hold.
  */
 class TableCollation {
 public:

@@ -1,5 +1,6 @@
 #include "table/TableItemModel.h"
 
+#include "shell/Translator.h"
 #include "table/FileMatching.h"
 #include "table/TableModel.h"
 
@@ -76,10 +77,16 @@ QVariant TableItemModel::data(const QModelIndex& index, int role) const {
     case storedCellRole:
         return QPoint(cell.column, cell.row);
     case matchPathRole:
-    case matchNameRole: {
+    case matchNameRole:
+    case Qt::AccessibleDescriptionRole: {
         const FileEntry* match = m_matches.matchFor(text);
         if (!match) {
             return {};
+        }
+        if (role == Qt::AccessibleDescriptionRole) {
+            // What the cell's open button does, for screen readers as for its tooltip.
+            return translate(m_table.language(), u"table.openAudioFile",
+                             {{QStringLiteral("name"), match->name}});
         }
         return role == matchPathRole ? match->path : match->name;
     }
@@ -89,13 +96,21 @@ QVariant TableItemModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TableItemModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole) {
+    if (orientation == Qt::Vertical) {
+        return role == Qt::DisplayRole && section < rowCount() ? QVariant(m_layout.rows[section] + 1)
+                                                               : QVariant();
+    }
+    if (section < 0 || section >= columnCount()) {
         return {};
     }
-    if (orientation == Qt::Vertical) {
-        return section < rowCount() ? QVariant(m_layout.rows[section] + 1) : QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return columnLetters(m_layout.columns[section]);
+    case headerTextRole:
+        return m_table.shownHeader(m_layout.columns[section]);
+    default:
+        return {};
     }
-    return section < columnCount() ? QVariant(columnLetters(m_layout.columns[section])) : QVariant();
 }
 
 Qt::ItemFlags TableItemModel::flags(const QModelIndex& index) const {

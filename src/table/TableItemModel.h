@@ -21,8 +21,10 @@ public:
     static constexpr int storedCellRole = Qt::UserRole + 1;
     /** The path of the WAV file the cell names, when the last scan found one. */
     static constexpr int matchPathRole = Qt::UserRole + 2;
-    /** The name of that file, for the open button's tooltip. */
+    /** The name of that file; Qt::AccessibleDescriptionRole says what the open button does with it. */
     static constexpr int matchNameRole = Qt::UserRole + 3;
+    /** A column's header as the header row shows it (its default name when the text is empty). */
+    static constexpr int headerTextRole = Qt::UserRole + 4;
 
     TableItemModel(TableModel& table, const FileMatcher& matches, QObject* parent = nullptr);
 

@@ -43,6 +43,11 @@ QString TableModel::columnName(int column) const {
     return translate(m_language, u"table.defaultColumnName", {{QStringLiteral("index"), column + 1}});
 }
 
+QString TableModel::shownHeader(int column) const {
+    const QString& header = m_document.headers.value(column);
+    return header.isEmpty() ? columnName(column) : header;
+}
+
 ColumnNamer TableModel::columnNamer() const {
     return [language = m_language](int column) {
         return translate(language, u"table.defaultColumnName", {{QStringLiteral("index"), column + 1}});
@@ -381,13 +386,19 @@ void TableModel::clearSelectedCells() {
         const qsizetype row2 = order.indexOf(to.row);
         const qsizetype column1 = columns.indexOf(from.column);
         const qsizetype column2 = columns.indexOf(to.column);
-        // A corner that is no longer shown gives no range: nothing unseen is cleared.
-        if (row1 < 0 || row2 < 0 || column1 < 0 || column2 < 0) {
-            return;
-        }
-        for (qsizetype r = std::min(row1, row2); r <= std::max(row1, row2); ++r) {
-            for (qsizetype c = std::min(column1, column2); c <= std::max(column1, column2); ++c) {
-                cells.append({order[r], columns[c]});
+        if (row1 >= 0 && row2 >= 0 && column1 >= 0 && column2 >= 0) {
+            for (qsizetype r = std::min(row1, row2); r <= std::max(row1, row2); ++r) {
+                for (qsizetype c = std::min(column1, column2); c <= std::max(column1, column2); ++c) {
+                    cells.append({order[r], columns[c]});
+                }
+            }
+        } else {
+            // A corner that a filter or a hidden column took out of sight has no display position: the
+            // plain index interval between the corners is cleared rather than nothing, silently.
+            for (int r = std::min(from.row, to.row); r <= std::max(from.row, to.row); ++r) {
+                for (int c = std::min(from.column, to.column); c <= std::max(from.column, to.column); ++c) {
+                    cells.append({r, c});
+                }
             }
         }
     } else {

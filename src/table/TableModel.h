@@ -48,6 +48,8 @@ public:
     /** The default name of the column at zero-based `column`: "Column 1", "Colonne 1". */
     QString columnName(int column) const;
     ColumnNamer columnNamer() const;
+    /** A column's header as every header shows it: its text, or its default name when that is empty. */
+    QString shownHeader(int column) const;
 
     // Derived values.
     QList<int> visibleColumns() const;

@@ -1,5 +1,6 @@
 #include "PlaybackFixtures.h"
 #include "audio/BufferHeterodynePlayer.h"
+#include "audio/HeterodyneSynthesizer.h"
 #include "audio/HeterodyneTuning.h"
 #include "audio/OfflineAudioOutput.h"
 #include "audio/StreamingHeterodynePlayer.h"
@@ -121,6 +122,48 @@ TEST(Heterodyne, StreamedPlayerLoopsAndWaitsForItsData) {
     player.stop(true);
     EXPECT_FALSE(player.active());
     EXPECT_DOUBLE_EQ(player.currentTime(384000), 0.0);
+}
+
+TEST(Heterodyne, ANewFrequencyGlidesOverTheNextBlockWithoutAJump) {
+    // A constant source makes the mixer's output the oscillator itself: cos φ, filtered and scaled.
+    const std::vector<float> constant(1 << 20, 0.5F);
+    const SourceRunLookup lookup = [&](qint64 index) {
+        return index < qint64(constant.size())
+                   ? SourceRun{constant.data() + index, qint64(constant.size()) - index, false}
+                   : SourceRun{};
+    };
+    const auto crossings = [](const std::vector<float>& s, std::size_t from, std::size_t to) {
+        int count = 0;
+        for (std::size_t i = from + 1; i < to; ++i) {
+            count += (s[i - 1] < 0) != (s[i] < 0) ? 1 : 0;
+        }
+        return count;
+    };
+    constexpr int block = 2048;
+    // At one source sample per output sample, and at eight (mixed at the source's rate, then decimated).
+    for (const double step : {1.0, 8.0}) {
+        SCOPED_TRACE(step);
+        HeterodyneSynthesizer synthesizer(48000, step);
+        std::vector<float> out(5 * block);
+        double position = 0;
+        const LoopRange loop{0, double(constant.size())};
+        // A steady 0 Hz, then 1 kHz set between two blocks, then held.
+        for (int b = 0; b < 5; ++b) {
+            const double frequency = b < 2 ? 0.0 : 1000.0;
+            ASSERT_EQ(synthesizer.render(out.data() + b * block, block, position, loop, frequency, lookup),
+                      block);
+        }
+        // A step would cross zero 21 times in the first quarter of the block; a glide from 0 Hz barely turns.
+        EXPECT_LE(crossings(out, 2 * block, 2 * block + block / 4), 4);
+        // Once there (past the decimator's delay), the frequency is the one set: 85 crossings a block.
+        EXPECT_NEAR(crossings(out, 4 * block, 5 * block), 85, 2);
+        // The phase never jumps: from sample to sample the level moves no more than a 1 kHz cosine can.
+        float largest = 0;
+        for (std::size_t i = block + 1; i < out.size(); ++i) {
+            largest = std::max(largest, std::abs(out[i] - out[i - 1]));
+        }
+        EXPECT_LT(largest, float(0.9 * 2 * M_PI * 1000 / 48000 * 1.1));
+    }
 }
 
 TEST(HeterodyneTuning, WheelStepsAndLimits) {

@@ -1,9 +1,11 @@
 #include "host/SaveCommands.h"
 
 #include "HostFixtures.h"
+#include "host/FolderMemoryDialogs.h"
 
 #include <QDir>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -39,7 +41,7 @@ TEST(SaveAudioFile, DialogProposesTheNameAndTheTargetIsChecked) {
     const QString wavRefusal = u"The file must use the .wav extension."_qs;
     const Case cases[] = {
         {std::nullopt, false, dir + u"/b"_qs, u"Kolibra_file.wav"_qs, dir + u"/b.wav"_qs, true},
-        {dir + u"/a.wav"_qs, true, dir + u"/c.WAV"_qs, u"a.wav"_qs, dir + u"/c.WAV"_qs, true},
+        {dir + u"/a.wav"_qs, true, dir + u"/c.WAV"_qs, dir + u"/a.wav"_qs, dir + u"/c.WAV"_qs, true},
         {u"   "_qs, true, dir + u"/d"_qs, u"Kolibra_file.wav"_qs, dir + u"/d.wav"_qs, true},
         {std::nullopt, false, dir + u"/b.mp3"_qs, u"Kolibra_file.wav"_qs, wavRefusal, false},
         {std::nullopt, false, dir + u"/e."_qs, u"Kolibra_file.wav"_qs, wavRefusal, false},
@@ -85,7 +87,7 @@ TEST(SaveCsvFile, AcceptsTxtWritesUtf8AndOffersCsv) {
     ASSERT_EQ(dialogs.requests().size(), 3);
     EXPECT_EQ(dialogs.requests()[0].filter, (FileFilter{u"Table CSV"_qs, {u"csv"_qs}}));
     EXPECT_EQ(dialogs.requests()[0].proposedName, u"Kolibra_table.csv"_qs);
-    EXPECT_EQ(dialogs.requests()[1].proposedName, u"old.csv"_qs);
+    EXPECT_EQ(dialogs.requests()[1].proposedName, dir + u"/old.csv"_qs) << "the dialog opens in its folder";
 }
 
 TEST(SaveCanvasFile, FormatsFiltersAndExtensions) {
@@ -107,6 +109,54 @@ TEST(SaveCanvasFile, FormatsFiltersAndExtensions) {
     dialogs.addAnswer(dir + u"/graph.PNG"_qs);
     EXPECT_EQ(saveCanvasFile(dialogs, u"png"_qs, kBytes).value(), dir + u"/graph.PNG"_qs);
     EXPECT_EQ(saveCanvasFile(dialogs, u"png"_qs, kBytes).error(), u"dialog-cancelled"_qs);
+
+    // The picture of a recording is proposed beside it.
+    EXPECT_EQ(saveCanvasFile(dialogs, u"png"_qs, kBytes, u"/night/rec01.wav"_qs).error(),
+              u"dialog-cancelled"_qs);
+    EXPECT_EQ(dialogs.requests().back().proposedName, u"/night/Kolibra_canva.png"_qs);
+}
+
+TEST(FolderMemoryDialogs, SaveDialogsStartInTheLastFolderChosenNeverTheWorkingFolder) {
+    ScriptedDialogProvider system;
+    FolderMemoryDialogs dialogs(system, u"/home/user"_qs);
+    const FileFilter wav{u"Wave audio"_qs, {u"wav"_qs}};
+    const auto proposed = [&] { return system.requests().back().proposedName; };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        QString proposedAfter; // what a save dialog given a bare name proposes next
+    };
+    const Step steps[] = {
+        {"nothing chosen yet: home", [] {}, u"/home/user/Kolibra_table.csv"_qs},
+        {"a file opened",
+         [&] {
+             system.addAnswer(u"/data/night1/rec.wav"_qs);
+             dialogs.openFile(wav);
+         },
+         u"/data/night1/Kolibra_table.csv"_qs},
+        {"a cancelled dialog changes nothing", [&] { dialogs.openFile(wav); },
+         u"/data/night1/Kolibra_table.csv"_qs},
+        {"a folder chosen",
+         [&] {
+             system.addAnswer(u"/data/night2"_qs);
+             dialogs.chooseDirectory();
+         },
+         u"/data/night2/Kolibra_table.csv"_qs},
+        {"a file saved elsewhere",
+         [&] {
+             system.addAnswer(u"/out/a.wav"_qs);
+             dialogs.saveFile(wav, u"a.wav"_qs);
+         },
+         u"/out/Kolibra_table.csv"_qs},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        dialogs.saveFile(wav, u"Kolibra_table.csv"_qs);
+        EXPECT_EQ(proposed(), step.proposedAfter) << step.what;
+    }
+    // A name that comes with its folder (the open file's) keeps it.
+    dialogs.saveFile(wav, u"/rec/bat.wav"_qs);
+    EXPECT_EQ(proposed(), u"/rec/bat.wav"_qs);
 }
 
 /** Lowers the largest file this process may write, so that a write fails half-way. */

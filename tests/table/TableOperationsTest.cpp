@@ -178,8 +178,7 @@ TEST(TableCells, ClearingTakesTheRangeInDisplayOrder) {
     // From a.wav's number to b.wav's number: rows 1 and 2 of the store, column 1 only.
     model.setSelection({{1, 1}, std::pair{TableCell{1, 1}, TableCell{2, 1}}, {}, {}});
     model.clearSelectedCells();
-    EXPECT_EQ(shownRows(model),
-              (TableRows{{"c.wav", "3", "h"}, {"a.wav", "", "h"}, {"b.wav", "", "h"}}));
+    EXPECT_EQ(shownRows(model), (TableRows{{"c.wav", "3", "h"}, {"a.wav", "", "h"}, {"b.wav", "", "h"}}));
     EXPECT_EQ(scans.size(), 1);
     // A range over the hidden column's neighbours skips the hidden column.
     model.setSelection({{0, 0}, std::pair{TableCell{2, 0}, TableCell{0, 1}}, {}, {}});
@@ -187,6 +186,28 @@ TEST(TableCells, ClearingTakesTheRangeInDisplayOrder) {
     model.clearSelectedCells();
     EXPECT_EQ(shownRows(model), (TableRows{{"", "", "h"}, {"a.wav", "", "h"}, {"", "", "h"}}));
     EXPECT_EQ(scans.size(), 1);
+    EXPECT_EQ(model.undoStack().size(), 2);
+}
+
+TEST(TableCells, ARangeWhoseCornerIsOutOfSightIsClearedByIndexInterval) {
+    TableModel model;
+    load(model, {"a", "b", "c"}, {{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}});
+    const auto range = [&](TableCell from, TableCell to) {
+        model.setSelection({from, std::pair{from, to}, {}, {}});
+    };
+    // The far corner's column hidden: columns 0 to 2 by index, rows 0 and 1.
+    range({0, 0}, {1, 2});
+    model.hideColumn(2);
+    model.clearSelectedCells();
+    EXPECT_EQ(shownRows(model), (TableRows{{"", "", ""}, {"", "", ""}, {"7", "8", "9"}}));
+    // A corner row filtered out of a sorted view: stored rows 1 to 2.
+    model.toggleColumn(2, true);
+    model.commitGrid({"a", "b", "c"}, {{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}}, false);
+    model.sortColumn(0, SortDirection::Desc);
+    range({2, 1}, {1, 1});
+    model.setColumnFilter(0, "4", false);
+    model.clearSelectedCells();
+    EXPECT_EQ(shownRows(model), (TableRows{{"1", "2", "3"}, {"4", "", "6"}, {"7", "", "9"}}));
     EXPECT_EQ(model.undoStack().size(), 2);
 }
 

@@ -42,6 +42,25 @@ TEST(TableSort, NumbersByValueCaseAndAccentsIgnoredEmptyFirstTiesInStoredOrder) 
     EXPECT_EQ(sortedColumn({u"\u0001"_qs, ""}, SortDirection::Asc), (QList<int>{1, 0}));
 }
 
+TEST(TableSort, WholeDecimalNumbersSortByTheirValueTextKeepsTheCollation) {
+    // Digit runs alone would give 0.125, 0.85, 0.9 as 125 > 85 > 9 in reverse: a decimal is a value.
+    const struct {
+        const char* what;
+        QStringList values;
+        QList<int> ascending;
+    } cases[] = {
+        {"point and comma", {"0.9", "0.85", "0,9", "0.125", "1"}, {3, 1, 0, 2, 4}},
+        {"signs", {"+2", "-0.5", "-3", "0", "-0"}, {2, 1, 3, 4, 0}},
+        {"numbers before text, empty first", {"abc", "10", "", "9.5", "10a"}, {2, 3, 1, 4, 0}},
+        {"not whole numbers stay text", {"1.2.3", "0.5 ", "1e3", "2.", "5"}, {4, 1, 0, 2, 3}},
+        // More digits than a double holds exactly: left to the collation, which keeps every digit.
+        {"long digit runs", {"12345678901234567", "12345678901234566"}, {1, 0}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sortedColumn(c.values, SortDirection::Asc), c.ascending) << c.what;
+    }
+}
+
 TEST(TableSort, KeysKeepTheirPriorityWhenTheirDirectionChanges) {
     TableModel model;
     load(model, {{"x", "2"}, {"y", "1"}, {"x", "1"}, {"y", "2"}});
@@ -76,6 +95,12 @@ TEST(TableValues, DistinctTextsInFullSensitivityOrder) {
     // The last row has no cell at all: it counts as empty text.
     load(model, {{"Abc"}, {"10"}, {"abc"}, {"é"}, {"9"}, {"e"}, {"10"}, {"f"}, {}});
     EXPECT_EQ(model.columnValues(0), (QStringList{"", "9", "10", "abc", "Abc", "e", "é", "f"}));
+}
+
+TEST(TableValues, DecimalNumbersAreListedByTheirValue) {
+    TableModel model;
+    load(model, {{"0.9"}, {"0.85"}, {"0,9"}, {"high"}, {"0.125"}});
+    EXPECT_EQ(model.columnValues(0), (QStringList{"0.125", "0.85", "0,9", "0.9", "high"}));
 }
 
 TEST(TableValues, FollowEditsOfCellsAndFiltersTestTheNewTexts) {

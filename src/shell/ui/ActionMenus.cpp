@@ -6,6 +6,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 
 namespace kolibra {
 namespace {
@@ -25,6 +26,8 @@ ActionMenus::ActionMenus(QMenuBar& bar, ActionDispatcher& dispatcher, QObject* p
 void ActionMenus::rebuild(Language language) {
     m_bar.clear();
     m_actions.clear();
+    m_closedEntry = nullptr;
+    m_bar.setAccessibleName(translate(language, u"aria.mainMenu"));
     const auto addCommand = [&](QMenu* menu, ActionId id) {
         const Action& action = actionFor(id);
         QString text = escaped(actionLabel(action, language));
@@ -39,6 +42,7 @@ void ActionMenus::rebuild(Language language) {
     for (const TopMenu& topMenu : menuBarLayout()) {
         auto* menu = new QMenu(escaped(translate(language, QString::fromUtf8(topMenu.labelKey))), &m_bar);
         menu->setObjectName(QString::fromUtf8(topMenu.id) + QStringLiteral("Menu"));
+        menu->installEventFilter(this);
         bool separatorPending = false;
         for (const MenuEntry& entry : topMenu.entries) {
             switch (entry.kind) {
@@ -69,6 +73,31 @@ void ActionMenus::rebuild(Language language) {
         m_bar.addMenu(menu);
     }
     refreshStates();
+}
+
+bool ActionMenus::eventFilter(QObject* watched, QEvent* event) {
+    // A second press on a submenu's entry closes the submenu it opened. Qt opens submenus on hover and
+    // on press and never closes them there, and reopens one as the pointer moves over its entry: the
+    // entry stays closed until the pointer leaves it.
+    auto* menu = qobject_cast<QMenu*>(watched);
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    if (!menu || (!press && event->type() != QEvent::MouseMove)) {
+        return QObject::eventFilter(watched, event);
+    }
+    QAction* entry = menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    if (!press) {
+        if (entry && entry == m_closedEntry) {
+            return true;
+        }
+        m_closedEntry = nullptr;
+    } else if (entry && entry->menu() && entry->menu()->isVisible()) {
+        entry->menu()->hide();
+        m_closedEntry = entry;
+        return true;
+    } else {
+        m_closedEntry = nullptr;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void ActionMenus::refreshStates() {

@@ -2,11 +2,12 @@
 
 #include "shell/Actions.h"
 
+#include <QAction>
 #include <QObject>
+#include <QPointer>
 #include <utility>
 #include <vector>
 
-class QAction;
 class QMenuBar;
 
 namespace kolibra {
@@ -16,7 +17,7 @@ class ActionDispatcher;
 /**
  * Fills a menu bar from the menu layout and the action table: each entry shows its label and shortcut
  * and follows its enabling and highlight rules. A command without an operation stays in its place,
- * disabled.
+ * disabled. A press on an open submenu's entry closes that submenu.
  */
 class ActionMenus : public QObject {
     Q_OBJECT
@@ -27,12 +28,17 @@ public:
     /** Builds the menus again, in `language`. */
     void rebuild(Language language);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refreshStates();
 
     QMenuBar& m_bar;
     ActionDispatcher& m_dispatcher;
     std::vector<std::pair<QAction*, ActionId>> m_actions;
+    /** The submenu entry whose submenu a press closed, while the pointer stays on it. */
+    QPointer<QAction> m_closedEntry;
 };
 
 } // namespace kolibra

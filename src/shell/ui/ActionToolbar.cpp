@@ -3,8 +3,10 @@
 #include "shell/ActionDispatcher.h"
 #include "shell/SettingsModel.h"
 #include "shell/Translator.h"
+#include "shell/ui/FlowLayout.h"
 #include "shell/ui/ToolbarIconEngine.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,17 +34,26 @@ ActionToolbar::ActionToolbar(ActionDispatcher& dispatcher, SettingsModel& settin
       m_thresholdValue(new QLabel), m_contrast(slider(-50, 50)), m_contrastValue(new QLabel),
       m_thresholdLabel(new QLabel), m_contrastLabel(new QLabel) {
     setObjectName(QStringLiteral("toolbar"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
+    // Buttons between two dividers, and each slider with its label and value, stay together; the groups
+    // wrap onto a second line when the window is too narrow for one.
+    auto* flow = new FlowLayout(this, 4);
+    const auto newGroup = [this, flow] {
+        auto* group = new QWidget(this);
+        auto* row = new QHBoxLayout(group);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(2);
+        flow->addWidget(group);
+        return row;
+    };
+    QHBoxLayout* group = newGroup();
     for (const ToolbarItem& item : toolbarLayout()) {
         if (item.divider) {
             auto* bar = new QFrame;
             bar->setFrameShape(QFrame::VLine);
             bar->setObjectName(QStringLiteral("toolbarDivider"));
-            layout->addSpacing(4);
-            layout->addWidget(bar);
-            layout->addSpacing(4);
+            group->addSpacing(2);
+            group->addWidget(bar);
+            group = newGroup();
             continue;
         }
         auto* button = new QToolButton;
@@ -55,19 +66,18 @@ ActionToolbar::ActionToolbar(ActionDispatcher& dispatcher, SettingsModel& settin
             m_dispatcher.trigger(id);
             refresh();
         });
-        layout->addWidget(button);
+        group->addWidget(button);
         m_buttons.emplace_back(button, &item);
     }
-    layout->addSpacing(12);
     for (auto [label, control, value] : {std::tuple(m_thresholdLabel, m_threshold, m_thresholdValue),
                                          std::tuple(m_contrastLabel, m_contrast, m_contrastValue)}) {
-        layout->addWidget(label);
-        layout->addWidget(control);
-        value->setMinimumWidth(52);
-        layout->addWidget(value);
-        layout->addSpacing(8);
+        QHBoxLayout* sliderGroup = newGroup();
+        sliderGroup->setSpacing(6);
+        sliderGroup->addSpacing(8);
+        sliderGroup->addWidget(label);
+        sliderGroup->addWidget(control);
+        sliderGroup->addWidget(value);
     }
-    layout->addStretch(1);
 
     connect(m_threshold, &QSlider::valueChanged, this, [this](int value) { m_settings.setThreshold(value); });
     connect(m_contrast, &QSlider::valueChanged, this,
@@ -138,6 +148,22 @@ void ActionToolbar::refreshSliders() {
     m_contrast->setValue(int(std::lround(s.spectrogramContrast)));
     m_thresholdValue->setText(QString::number(s.spectral.threshold) + QStringLiteral(" dB"));
     m_contrastValue->setText(QString::number(s.spectrogramContrast));
+    fitValueLabels();
+}
+
+void ActionToolbar::fitValueLabels() {
+    // As wide as their widest value in the current font: moving a slider never shifts the toolbar.
+    m_thresholdValue->setMinimumWidth(
+        m_thresholdValue->fontMetrics().horizontalAdvance(QStringLiteral("-120 dB")) + 2);
+    m_contrastValue->setMinimumWidth(m_contrastValue->fontMetrics().horizontalAdvance(QStringLiteral("-50")) +
+                                     2);
+}
+
+void ActionToolbar::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        fitValueLabels();
+    }
 }
 
 } // namespace kolibra

@@ -18,7 +18,7 @@ class SettingsModel;
 /**
  * The toolbar above the graphs: one button per toolbar entry of the action table, following its
  * enabling and highlight rules, then the threshold and contrast sliders, which change the applied
- * settings at once without storing them.
+ * settings at once without storing them. Too narrow for one line, it wraps between groups of controls.
  */
 class ActionToolbar : public QWidget {
     Q_OBJECT
@@ -31,9 +31,13 @@ public:
     /** The button of `id`, for tests and keyboard focus. */
     QToolButton* button(ActionId id) const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void refresh();
     void refreshSliders();
+    void fitValueLabels();
 
     ActionDispatcher& m_dispatcher;
     SettingsModel& m_settings;

@@ -1,6 +1,7 @@
 #include "shell/ui/FrameDialogs.h"
 
 #include "host/AppIcon.h"
+#include "host/ProgramVersion.h"
 #include "shell/ActionDispatcher.h"
 #include "shell/ReleaseNotes.h"
 #include "shell/SettingsModel.h"
@@ -10,17 +11,10 @@
 #include "shell/ui/SettingsDialog.h"
 #include "shell/ui/UpdateBadge.h"
 
-#include <QCoreApplication>
 #include <QWidget>
 
 namespace kolibra {
 namespace {
-
-// The version the program reports about itself, or the release it was built as when it has none.
-QString appVersion() {
-    const QString version = QCoreApplication::applicationVersion();
-    return version.isEmpty() ? QStringLiteral("1.3.0") : version;
-}
 
 // Hidden at once, deleted once the event loop is back: the dialog may be the sender of the signal
 // that closes it.
@@ -128,7 +122,7 @@ void FrameDialogs::showAbout() {
     const QIcon windowIcon = m_window.windowIcon();
     initHostResources();
     const QIcon icon = windowIcon.isNull() ? QIcon(QString(kAppIconResource)) : windowIcon;
-    auto* about = new AboutDialog(m_updates, appVersion(), icon, m_translator, &m_window);
+    auto* about = new AboutDialog(m_updates, programVersion(), icon, m_translator, &m_window);
     about->setDarkTheme(m_dark);
     connect(about, &AboutDialog::releaseNotesRequested, this, &FrameDialogs::openReleaseNotes);
     connect(about, &AboutDialog::downloadRequested, &m_links, &ExternalLinks::openUpdateDownload);

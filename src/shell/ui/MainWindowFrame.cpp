@@ -1,5 +1,7 @@
 #include "shell/ui/MainWindowFrame.h"
 
+#include "host/ProgramVersion.h"
+#include "shell/WindowKind.h"
 #include "shell/ui/ActionMenus.h"
 #include "shell/ui/ShortcutHandler.h"
 #include "shell/ui/StatusNotice.h"
@@ -34,7 +36,7 @@ QStringList localPaths(const QMimeData* mime) {
 MainWindowFrame::MainWindowFrame(QWidget* parent)
     : QMainWindow(parent), m_row(nullptr), m_welcome(new WelcomeScreen), m_status(nullptr) {
     setObjectName(QStringLiteral("main"));
-    setWindowTitle(QStringLiteral("Kolibra (1.3.0)"));
+    setWindowTitle(kolibra::windowTitle(WindowKind::Main, defaultLanguage, programVersion()));
     resize(initialSize);
     setMinimumSize(minimumSize);
     setAcceptDrops(true);

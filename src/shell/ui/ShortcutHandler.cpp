@@ -30,8 +30,9 @@ bool ShortcutHandler::takesTyping(const QWidget* focus) {
 }
 
 bool ShortcutHandler::eventFilter(QObject* watched, QEvent* event) {
+    // An open menu or list takes its own keys (Escape closes it, letters pick its items).
     if (event->type() != QEvent::KeyPress || !m_window.isActiveWindow() ||
-        takesTyping(QApplication::focusWidget())) {
+        QApplication::activePopupWidget() || takesTyping(QApplication::focusWidget())) {
         return QObject::eventFilter(watched, event);
     }
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -43,10 +44,14 @@ bool ShortcutHandler::eventFilter(QObject* watched, QEvent* event) {
     const KeyChord chord{key->key(), key->modifiers().testFlag(Qt::ControlModifier),
                          key->modifiers().testFlag(Qt::ShiftModifier)};
     const Action* action = actionForKey(chord);
-    if (action && m_dispatcher.trigger(action->id)) {
-        return true;
+    if (!action) {
+        return QObject::eventFilter(watched, event);
     }
-    return QObject::eventFilter(watched, event);
+    // A command's key is the window's whether or not the command can run now: a disabled one does
+    // nothing, and its key does not fall through to the focused widget (Space pressing a toolbar button,
+    // Delete or an arrow acting on a slider).
+    const bool ran = m_dispatcher.trigger(action->id);
+    return ran || !action->keyPassesWhenDisabled || QObject::eventFilter(watched, event);
 }
 
 } // namespace kolibra

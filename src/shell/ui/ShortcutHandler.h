@@ -10,7 +10,8 @@ class ActionDispatcher;
 
 /**
  * The window's keyboard shortcuts: a key press anywhere in `window` runs the action the table binds to
- * it, unless the focus is in a text field, a spin box or a choice list, where keys belong to the field.
+ * it, unless the focus is in a text field, a spin box or a choice list, where keys belong to the field,
+ * or a menu is open. A command's key is taken even while the command is disabled.
  */
 class ShortcutHandler : public QObject {
     Q_OBJECT

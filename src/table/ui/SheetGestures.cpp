@@ -110,50 +110,55 @@ void SheetView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void SheetView::keyPressEvent(QKeyEvent* event) {
-    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (!handleKey(*event)) {
+        event->ignore();
+    }
+}
+
+bool SheetView::handleKey(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers mods = event.modifiers();
     // Keys a field leaves unused (its arrows) reach the sheet through the viewport: they stay the field's.
     if (isEditing() || mods.testFlag(Qt::ControlModifier) || mods.testFlag(Qt::AltModifier) ||
         mods.testFlag(Qt::MetaModifier)) {
-        event->ignore();
-        return;
+        return false;
     }
     const TableCell active = m_table.selection().active;
-    switch (event->key()) {
+    switch (event.key()) {
     case Qt::Key_F2:
     case Qt::Key_Return:
     case Qt::Key_Enter:
         startEditing(active);
-        return;
+        return true;
     case Qt::Key_Delete:
         m_table.clearSelectedCells();
-        return;
+        return true;
     case Qt::Key_Tab:
-        moveBy(0, 1, true);
-        return;
+        moveBy(0, mods.testFlag(Qt::ShiftModifier) ? -1 : 1, true);
+        return true;
     case Qt::Key_Backtab:
         moveBy(0, -1, true);
-        return;
+        return true;
     case Qt::Key_Up:
         moveBy(-1, 0, false);
-        return;
+        return true;
     case Qt::Key_Down:
         moveBy(1, 0, false);
-        return;
+        return true;
     case Qt::Key_Left:
         moveBy(0, -1, false);
-        return;
+        return true;
     case Qt::Key_Right:
         moveBy(0, 1, false);
-        return;
+        return true;
     default:
         break;
     }
-    const QString text = event->text();
+    const QString text = event.text();
     if (text.size() == 1 && text[0].isPrint()) {
         startEditing(active, text);
-        return;
+        return true;
     }
-    event->ignore();
+    return false;
 }
 
 void SheetView::paintEvent(QPaintEvent* event) {

@@ -75,7 +75,9 @@ void SheetColumnHeader::paintSection(QPainter* painter, const QRect& rect, int l
         headerTextRect(logicalIndex).translated(rect.left() - sectionViewportPosition(logicalIndex), 0);
     painter->drawText(
         text, Qt::AlignVCenter | Qt::AlignLeft,
-        fontMetrics().elidedText(m_table.document().headers.value(column), Qt::ElideRight, text.width()));
+        fontMetrics().elidedText(
+            m_items.headerData(logicalIndex, Qt::Horizontal, TableItemModel::headerTextRole).toString(),
+            Qt::ElideRight, text.width()));
     const QRect button =
         menuButtonRect(logicalIndex).translated(rect.left() - sectionViewportPosition(logicalIndex), 0);
     const bool sorted = m_table.view().sort.end() !=

@@ -5,11 +5,14 @@
 #include "table/ui/SheetDelegate.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCompleter>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 namespace kolibra {
 
@@ -180,6 +183,8 @@ void SheetView::startEditing(TableCell cell, const std::optional<QString>& typed
     completer->setFilterMode(Qt::MatchContains);
     delete m_editor->completer();
     m_editor->setCompleter(completer);
+    // Installed after the completer's own filter, so it sees the list's keys first.
+    completer->popup()->installEventFilter(this);
     if (typed) {
         m_editor->setText(*typed);
         editorTextChanged(*typed);
@@ -222,6 +227,7 @@ void SheetView::startHeaderEditing(int section) {
         m_table.pushUndo();
     }
     m_editingHeader = section;
+    m_headerEditor->setPlaceholderText(m_table.columnName(column));
     m_headerEditor->setText(original);
     m_headerEditor->selectAll();
     placeEditors();
@@ -257,6 +263,24 @@ void SheetView::placeEditors() {
     if (m_editingHeader) {
         m_headerEditor->setGeometry(m_columnHeader->headerTextRect(*m_editingHeader));
     }
+}
+
+bool SheetView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        // The open button says which recording it opens: a bare "rec03" may have found rec03.wav anywhere.
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid() && !index.data(TableItemModel::matchPathRole).isNull() &&
+            openButtonRect(visualRect(index)).contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), openButtonText(index), viewport());
+            return true;
+        }
+    }
+    return QTableView::viewportEvent(event);
+}
+
+QString SheetView::openButtonText(const QModelIndex& index) const {
+    return index.data(Qt::AccessibleDescriptionRole).toString();
 }
 
 void SheetView::scrollContentsBy(int dx, int dy) {
@@ -311,7 +335,30 @@ bool SheetView::editorKey(QKeyEvent* event) {
     }
 }
 
+bool SheetView::completionKey(QKeyEvent* event) {
+    // The completer sends the keys of its open list to the field past the field's filters: Tab would move
+    // the focus out of the sheet and Enter would only close the list. They end the edit as in the field,
+    // with the value picked in the list, if any.
+    const int key = event->key();
+    if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Return && key != Qt::Key_Enter) {
+        return false;
+    }
+    QCompleter* completer = m_editor->completer();
+    const QModelIndex picked = completer->popup()->currentIndex();
+    if (picked.isValid()) {
+        const QString text = picked.data(completer->completionRole()).toString();
+        m_editor->setText(text);
+        editorTextChanged(text);
+    }
+    completer->popup()->hide();
+    return editorKey(event);
+}
+
 bool SheetView::eventFilter(QObject* watched, QEvent* event) {
+    if (m_editingCell && m_editor->completer() && watched == m_editor->completer()->popup() &&
+        event->type() == QEvent::KeyPress && completionKey(static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
     if (watched == m_editor || watched == m_headerEditor) {
         if (event->type() == QEvent::KeyPress && editorKey(static_cast<QKeyEvent*>(event))) {
             return true;

@@ -43,6 +43,11 @@ public:
     void moveBy(int rowStep, int columnStep, bool wrap);
     /** Forgets a pending click-to-edit and ends any edit (a press outside the sheet). */
     void dropPointerState();
+    /**
+     * The sheet's keys (F2, Enter, Delete, Tab, arrows, typing), wherever the window's focus is when no
+     * text field has it; says whether the key was the sheet's.
+     */
+    bool handleKey(const QKeyEvent& event);
 
     SheetColumnHeader& columnHeader() const { return *m_columnHeader; }
     SheetRowHeader& rowHeader() const { return *m_rowHeader; }
@@ -51,6 +56,8 @@ public:
     /** The area of the open button in a cell's rectangle. */
     static QRect openButtonRect(const QRect& cell);
     QRect fillHandleRect() const;
+    /** The tooltip of a cell's open button: "Open" and the file's name. */
+    QString openButtonText(const QModelIndex& index) const;
 
 signals:
     void openFileRequested(const QString& path, const QString& name);
@@ -63,6 +70,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -74,6 +82,8 @@ private:
     void editorTextChanged(const QString& text);
     void headerTextChanged(const QString& text);
     bool editorKey(QKeyEvent* event);
+    /** A key typed while the field's list of known values is open. */
+    bool completionKey(QKeyEvent* event);
     void endHeaderEditing();
     void endDrags();
     /** The anchor of Shift spans when it is of the asked kind (rows or columns). */

@@ -103,7 +103,13 @@ void TableImportDialog::showPreview() {
     m_preview->clear();
     m_preview->setColumnCount(int(preview.headers.size()));
     m_preview->setRowCount(int(preview.rows.size()));
-    m_preview->setHorizontalHeaderLabels(preview.headers);
+    QStringList headers = preview.headers;
+    for (int c = 0; c < headers.size(); ++c) {
+        if (headers[c].isEmpty()) {
+            headers[c] = m_model.columnName(c);
+        }
+    }
+    m_preview->setHorizontalHeaderLabels(headers);
     for (int r = 0; r < preview.rows.size(); ++r) {
         for (int c = 0; c < preview.rows[r].size(); ++c) {
             m_preview->setItem(r, c, new QTableWidgetItem(preview.rows[r][c]));

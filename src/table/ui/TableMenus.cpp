@@ -4,8 +4,10 @@
 #include "table/TableModel.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -23,8 +25,40 @@ QPoint keptInside(QWidget* window, QPoint at, QSize size, int margin = 8) {
                        std::max(frame.top() + margin, frame.bottom() - size.height() - margin))};
 }
 
+const char* const keepsMenuOpen = "keepsMenuOpen";
+
+// A menu whose marked items act without closing it: "Show all" and "Hide all" are followed by ticking
+// values in the same list.
+class StayingMenu : public QMenu {
+public:
+    using QMenu::QMenu;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (QAction* action = actionAt(event->position().toPoint()); staysOpenFor(action)) {
+            action->trigger();
+            return;
+        }
+        QMenu::mouseReleaseEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool activates =
+            event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+        if (activates && staysOpenFor(activeAction())) {
+            activeAction()->trigger();
+            return;
+        }
+        QMenu::keyPressEvent(event);
+    }
+
+private:
+    static bool staysOpenFor(const QAction* action) {
+        return action && action->isEnabled() && action->property(keepsMenuOpen).toBool();
+    }
+};
+
 QMenu* popupMenu(QWidget* window, TableModel& model, bool contextMenu) {
-    auto* menu = new QMenu(window);
+    auto* menu = new StayingMenu(window);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     TableOverlays overlays = model.overlays();
     overlays.contextMenuOpen = contextMenu;
@@ -56,24 +90,40 @@ void showHeaderMenu(QWidget* window, TableModel& model, const Translator& transl
     menu->addSeparator();
     menu->addAction(translator.t(u"table.filter.hideColumn"), &model,
                     [&model, column] { model.hideColumn(column); });
-    menu->addAction(translator.t(u"table.filter.showAll"), &model,
-                    [&model, column] { model.showAllModalities(column); });
-    menu->addAction(translator.t(u"table.filter.hideAll"), &model,
-                    [&model, column] { model.hideAllColumnValues(column); });
 
     // The column's values, ticked when allowed (all while the column has no filter); the list scrolls.
     auto* values = new QListWidget;
     values->setMaximumHeight(150);
     values->setMinimumWidth(220);
-    const auto filter = model.view().filters.find(column);
     for (const QString& value : model.columnValues(column)) {
         auto* item =
             new QListWidgetItem(value.isEmpty() ? translator.t(u"table.filter.emptyValue") : value, values);
         item->setData(Qt::UserRole, value);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        const bool allowed = filter == model.view().filters.end() || filter->second.contains(value);
-        item->setCheckState(allowed ? Qt::Checked : Qt::Unchecked);
     }
+    const auto showTicks = [&model, column, values] {
+        const QSignalBlocker quiet(values);
+        const auto filter = model.view().filters.find(column);
+        for (int i = 0; i < values->count(); ++i) {
+            QListWidgetItem* item = values->item(i);
+            const bool allowed = filter == model.view().filters.end() ||
+                                 filter->second.contains(item->data(Qt::UserRole).toString());
+            item->setCheckState(allowed ? Qt::Checked : Qt::Unchecked);
+        }
+    };
+    showTicks();
+    QAction* showAll =
+        menu->addAction(translator.t(u"table.filter.showAll"), &model, [&model, column, showTicks] {
+            model.showAllModalities(column);
+            showTicks();
+        });
+    QAction* hideAll =
+        menu->addAction(translator.t(u"table.filter.hideAll"), &model, [&model, column, showTicks] {
+            model.hideAllColumnValues(column);
+            showTicks();
+        });
+    showAll->setProperty(keepsMenuOpen, true);
+    hideAll->setProperty(keepsMenuOpen, true);
     QObject::connect(values, &QListWidget::itemChanged, &model, [&model, column](QListWidgetItem* item) {
         model.setColumnFilter(column, item->data(Qt::UserRole).toString(), item->checkState() == Qt::Checked);
     });
@@ -132,8 +182,7 @@ void showColumnPanel(QWidget* window, TableModel& model, QPoint at) {
     auto* layout = new QVBoxLayout(boxes);
     const QStringList& headers = model.document().headers;
     for (int column = 0; column < headers.size(); ++column) {
-        const QString label = headers[column].isEmpty() ? model.columnName(column) : headers[column];
-        auto* box = new QCheckBox(label, boxes);
+        auto* box = new QCheckBox(model.shownHeader(column), boxes);
         box->setChecked(!model.view().hiddenColumns.contains(column));
         QObject::connect(box, &QCheckBox::toggled, &model,
                          [&model, column](bool visible) { model.toggleColumn(column, visible); });

@@ -1,5 +1,6 @@
 #include "table/ui/TableToolbar.h"
 
+#include "shell/ui/ElidedLabel.h"
 #include "shell/ui/ToolbarIconEngine.h"
 #include "table/TableModel.h"
 
@@ -94,12 +95,12 @@ bool SyncBadge::event(QEvent* event) {
 }
 
 TableToolbar::TableToolbar(const TableModel& model, const FileMatcher& matches, QWidget* parent)
-    : QFrame(parent), m_model(model), m_matches(matches), m_title(new QLabel(this)),
+    : QFrame(parent), m_model(model), m_matches(matches), m_title(new ElidedLabel(this)),
       m_new(button(&TableToolbar::newTable)), m_open(button(&TableToolbar::openCsv)),
       m_save(button(&TableToolbar::save)), m_saveAs(button(&TableToolbar::saveAs)),
       m_undo(button(&TableToolbar::undo)), m_columns(button(&TableToolbar::toggleColumns)),
       m_addRow(button(&TableToolbar::addRow)), m_addColumn(button(&TableToolbar::addColumn)),
-      m_badge(new SyncBadge(this)), m_status(new QLabel(this)),
+      m_badge(new SyncBadge(this)), m_status(new ElidedLabel(this)),
       m_refresh(button(&TableToolbar::refreshScan)) {
     setObjectName(QStringLiteral("tableToolbar"));
     m_columns->setCheckable(true);
@@ -107,7 +108,6 @@ TableToolbar::TableToolbar(const TableModel& model, const FileMatcher& matches, 
     m_addColumn->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_status->setObjectName(QStringLiteral("tableStatus"));
     m_status->setMinimumWidth(40);
-    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont bold = m_title->font();
     bold.setBold(true);
     m_title->setFont(bold);
@@ -143,8 +143,8 @@ QToolButton* TableToolbar::button(void (TableToolbar::*signal)()) {
 
 void TableToolbar::refresh(const Translator& translator, bool dark) {
     const TableDocument& document = m_model.document();
-    m_title->setText(translator.t(u"table.title") + QStringLiteral(" — ") + document.fileName +
-                     (document.dirty ? QStringLiteral(" *") : QString()));
+    m_title->setFullText(translator.t(u"table.title") + QStringLiteral(" — ") + document.fileName +
+                         (document.dirty ? QStringLiteral(" *") : QString()));
     const QColor colour = dark ? QColor(0xdb, 0xe8, 0xfa) : QColor(0x3d, 0x50, 0x60);
     const struct {
         QToolButton* button;
@@ -168,9 +168,7 @@ void TableToolbar::refresh(const Translator& translator, bool dark) {
     m_undo->setEnabled(!m_model.undoStack().isEmpty());
     m_badge->showStatus(m_matches.state().status, translator, dark);
     const QString status = m_model.statusKey().isEmpty() ? QString() : translator.t(m_model.statusKey());
-    m_status->setText(
-        m_status->fontMetrics().elidedText(status, Qt::ElideRight, std::max(40, m_status->width())));
-    m_status->setToolTip(status);
+    m_status->setFullText(status);
 }
 
 } // namespace kolibra

@@ -9,6 +9,7 @@
 
 namespace kolibra {
 
+class ElidedLabel;
 class TableModel;
 
 /** The sync badge: a pill with a coloured dot; its tooltip says how the table's names were found. */
@@ -48,6 +49,8 @@ public:
     void refresh(const Translator& translator, bool dark);
     void setColumnPanelOpen(bool open) { m_columns->setChecked(open); }
     QToolButton* columnsButton() const { return m_columns; }
+    /** The status message, cut to the room the toolbar leaves it. */
+    ElidedLabel* statusLabel() const { return m_status; }
 
 signals:
     void newTable();
@@ -65,7 +68,8 @@ private:
 
     const TableModel& m_model;
     const FileMatcher& m_matches;
-    QLabel* m_title;
+    /** Shortened first when the window is narrow: the buttons and the badge keep their size. */
+    ElidedLabel* m_title;
     QToolButton* m_new;
     QToolButton* m_open;
     QToolButton* m_save;
@@ -75,7 +79,7 @@ private:
     QToolButton* m_addRow;
     QToolButton* m_addColumn;
     SyncBadge* m_badge;
-    QLabel* m_status;
+    ElidedLabel* m_status;
     QToolButton* m_refresh;
 };
 

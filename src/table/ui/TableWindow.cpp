@@ -7,6 +7,8 @@
 #include "shell/SettingsRules.h"
 #include "shell/StorageKeys.h"
 #include "shell/ui/ColorSchemeWatcher.h"
+#include "shell/ui/ShortcutHandler.h"
+#include "shell/ui/SpinnerNotice.h"
 #include "shell/ui/Theme.h"
 #include "table/ui/SheetView.h"
 #include "table/ui/TableDialogs.h"
@@ -38,7 +40,7 @@ TableWindow::TableWindow(const WindowArguments& arguments, EventBus& bus, KvStor
       m_model(m_translator.language()), m_files(m_model, files), m_matcher(m_model, files, store, bus),
       m_closing(m_model, bus, [this] { return m_files.save(false); }), m_items(m_model, m_matcher),
       m_colorScheme(new ColorSchemeWatcher(this)), m_toolbar(new TableToolbar(m_model, m_matcher, this)),
-      m_sheet(new SheetView(m_model, m_items, this)), m_scanNotice(new QLabel(this)) {
+      m_sheet(new SheetView(m_model, m_items, this)), m_scanNotice(new SpinnerNotice(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
     const auto storedTheme = store.getItem(storageKey::theme);
     m_theme = arguments.theme.value_or(
@@ -115,7 +117,8 @@ TableWindow::TableWindow(const WindowArguments& arguments, EventBus& bus, KvStor
             applyTheme(*theme);
         }
     });
-    // The window's shortcuts come before any other key handling, text fields included.
+    // The window's shortcuts come before any other key handling, text fields included; presses are seen
+    // before the pressed widget acts.
     qApp->installEventFilter(this);
     applyLanguage(m_translator.language());
     applyTheme(m_theme);
@@ -133,7 +136,7 @@ TableWindow::~TableWindow() {
 void TableWindow::applyLanguage(Language language) {
     m_translator.setLanguage(language);
     m_model.setLanguage(language);
-    m_scanNotice->setText(QStringLiteral("⟳ ") + m_translator.t(u"table.scanAudioFiles"));
+    m_scanNotice->setText(m_translator.t(u"table.scanAudioFiles"));
     // Questions already on screen are asked again in the new language; they hold no state of their own.
     if (m_closing.prompt() != TableClosing::Prompt::None) {
         showPrompt();
@@ -158,11 +161,10 @@ void TableWindow::applyTheme(const QString& theme) {
                        "QFrame#tableToolbar QToolButton:hover, QFrame#tableToolbar QToolButton:checked"
                        " { border-color: palette(mid); background: palette(alternate-base); }"
                        "QFrame#tableToolbar QToolButton:disabled { color: palette(placeholder-text); }"
-                       "QLabel#tableStatus { font-size: 11px; color: palette(placeholder-text); }"
-                       "QLabel#scanNotice { background: palette(base); border: 1px solid palette(mid);"
-                       " border-radius: 6px; padding: 6px 10px; }")
+                       "QLabel#tableStatus { font-size: 11px; color: palette(placeholder-text); }")
             .arg(m_dark ? QStringLiteral("#dbe8fa") : QStringLiteral("#3d5060")));
     m_sheet->setDark(m_dark);
+    m_scanNotice->setDark(m_dark);
     refresh();
 }
 
@@ -184,13 +186,27 @@ void TableWindow::resizeEvent(QResizeEvent* event) {
     placeScanNotice();
 }
 
-void TableWindow::mousePressEvent(QMouseEvent* event) {
+void TableWindow::pressOutsideSheet() {
     // A press outside the sheet ends any edit and clears rows, columns and range; the active cell stays.
     m_sheet->dropPointerState();
     TableSelection selection;
     selection.active = m_model.selection().active;
-    m_model.setSelection(selection);
-    QWidget::mousePressEvent(event);
+    if (selection != m_model.selection()) {
+        m_model.setSelection(selection);
+    }
+}
+
+bool TableWindow::isOverlayOpen() const {
+    return (m_prompt && m_prompt->isVisible()) || m_importDialog;
+}
+
+bool TableWindow::inSheetOrOverlay(const QWidget* widget) const {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w == m_sheet || w == m_prompt.data() || w == m_importDialog.data()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void TableWindow::showImportDialog() {
@@ -293,11 +309,26 @@ bool TableWindow::windowShortcut(const QKeyEvent* event) {
 }
 
 bool TableWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Every event of the program passes here: only keys and presses in this window are looked at.
+    const bool keyOrPress = event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress;
+    auto* widget = keyOrPress ? qobject_cast<QWidget*>(watched) : nullptr;
+    if (!widget || widget->window() != this) {
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyPress) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->window() == this && windowShortcut(static_cast<QKeyEvent*>(event))) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (windowShortcut(key)) {
             return true;
         }
+        // The sheet's keys work wherever the focus is (the badge, a button), except in a text field or a
+        // question over the window.
+        if (!isOverlayOpen() && !ShortcutHandler::takesTyping(QApplication::focusWidget()) &&
+            !ShortcutHandler::takesTyping(widget) && m_sheet->handleKey(*key)) {
+            return true;
+        }
+    } else if (event->type() == QEvent::MouseButtonPress && !inSheetOrOverlay(widget)) {
+        // Seen before the pressed widget acts, so a toolbar button works on the table the edit left.
+        pressOutsideSheet();
     }
     return QWidget::eventFilter(watched, event);
 }

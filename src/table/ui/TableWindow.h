@@ -20,6 +20,7 @@ class EventBus;
 class KvStore;
 class OverlayDialog;
 class SheetView;
+class SpinnerNotice;
 class TableFileAccess;
 class TableToolbar;
 
@@ -40,6 +41,8 @@ public:
     FileMatcher& matcher() { return m_matcher; }
     TableClosing& closing() { return m_closing; }
     SheetView& sheet() { return *m_sheet; }
+    SpinnerNotice& scanNotice() { return *m_scanNotice; }
+    TableToolbar& toolbar() { return *m_toolbar; }
     Language language() const { return m_translator.language(); }
     bool isDark() const { return m_dark; }
     /** The recording of the active cell's row (its file-name cell first), opened in the main window. */
@@ -48,7 +51,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -60,6 +62,10 @@ private:
     void showImportDialog();
     void showDirectoryPrompt();
     bool windowShortcut(const QKeyEvent* event);
+    void pressOutsideSheet();
+    /** A prompt or the import dialog is over the window: its keys are its own. */
+    bool isOverlayOpen() const;
+    bool inSheetOrOverlay(const QWidget* widget) const;
     void placeScanNotice();
 
     EventBus& m_bus;
@@ -72,7 +78,7 @@ private:
     ColorSchemeWatcher* m_colorScheme;
     TableToolbar* m_toolbar;
     SheetView* m_sheet;
-    QLabel* m_scanNotice;
+    SpinnerNotice* m_scanNotice;
     QPointer<QWidget> m_prompt;
     QPointer<OverlayDialog> m_importDialog;
     QString m_theme;

@@ -79,7 +79,9 @@ void CanvasExport::save() {
     if (m_saving) {
         return;
     }
-    const QImage picture = compose(QSize(m_settings.width, m_settings.height));
+    const ExportSource source = m_source();
+    const QImage picture = composeCanvasExport(
+        source.panels, source.frame, QSize(m_settings.width, m_settings.height), m_settings.showTitle);
     if (picture.isNull()) {
         return;
     }
@@ -105,7 +107,7 @@ void CanvasExport::save() {
             emit errorShown(QStringLiteral("error.saveCanvas"));
         }
     });
-    watcher->setFuture(m_saver.saveCanvasFile(m_settings.format, *bytes));
+    watcher->setFuture(m_saver.saveCanvasFile(m_settings.format, *bytes, source.recordingPath));
 }
 
 } // namespace kolibra

@@ -16,6 +16,8 @@ class CanvasFileSaver;
 struct ExportSource {
     std::vector<ExportPanel> panels;
     ExportFrame frame;
+    /** The file the graphs show, when they show one: the save dialog starts in its folder. */
+    std::optional<QString> recordingPath;
 };
 
 /**

@@ -4,8 +4,9 @@
 
 namespace kolibra {
 
-QFuture<Result<QString>> HostCanvasFileSaver::saveCanvasFile(const QString& format, const QByteArray& bytes) {
-    return m_host.saveCanvasFile(format, bytes);
+QFuture<Result<QString>> HostCanvasFileSaver::saveCanvasFile(const QString& format, const QByteArray& bytes,
+                                                             const std::optional<QString>& recordingPath) {
+    return m_host.saveCanvasFile(format, bytes, recordingPath);
 }
 
 } // namespace kolibra

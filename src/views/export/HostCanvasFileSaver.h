@@ -10,7 +10,8 @@ class HostClient;
 class HostCanvasFileSaver : public CanvasFileSaver {
 public:
     explicit HostCanvasFileSaver(HostClient& host) : m_host(host) {}
-    QFuture<Result<QString>> saveCanvasFile(const QString& format, const QByteArray& bytes) override;
+    QFuture<Result<QString>> saveCanvasFile(const QString& format, const QByteArray& bytes,
+                                            const std::optional<QString>& recordingPath) override;
 
 private:
     HostClient& m_host;

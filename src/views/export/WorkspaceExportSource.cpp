@@ -26,6 +26,9 @@ ExportSource workspaceExportSource(const Workspace& workspace, const std::vector
 
     ExportSource source;
     source.frame = exportFrame(settings, view);
+    if (const QString path = workspace.activePath(); !path.isEmpty()) {
+        source.recordingPath = path;
+    }
     const std::vector<PanelEntry> lanes = workspace.panels();
     const std::vector<LaneSpectrogram>& spectrograms = workspace.spectrogram().spectrograms();
     for (const ShownCanvas& canvas : canvases) {

@@ -237,6 +237,10 @@ std::optional<DragState::Kind> ViewState::handleAt(const GraphPointer& pointer) 
     if (!s || m_interaction.drag || !coversLane(*s, pointer.channel) || !(m_viewport.duration > 0)) {
         return std::nullopt;
     }
+    // While the heterodyne listens, a press on the spectrogram tunes it, even on a selection's edge.
+    if (m_heterodyne && pointer.graph == GraphKind::Spectrogram) {
+        return std::nullopt;
+    }
     const double width = pointer.boxSize.width();
     const auto xOf = [&](double t) { return (t - m_viewport.start) / m_viewport.duration * width; };
     if (pointer.graph == GraphKind::Spectrogram && s->hasBand()) {

@@ -95,7 +95,10 @@ public:
     bool wheel(const GraphPointer& pointer, bool up, bool shift);
     void closeContextMenu();
 
-    /** The selection handle under `pointer`, if any: a boundary of a selection that covers the lane. */
+    /**
+     * The selection handle under `pointer`, if any: a boundary of a selection that covers the lane. None on
+     * a spectrogram while the heterodyne listens: there every press tunes.
+     */
     std::optional<DragState::Kind> handleAt(const GraphPointer& pointer) const;
 
 signals:

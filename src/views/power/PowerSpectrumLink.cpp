@@ -117,6 +117,9 @@ void PowerSpectrumLink::open() {
         return;
     }
     setOpen(true);
+    // Computing before the window exists makes it start in the loading state: it never shows the curve
+    // stored for another file or selection, even for a moment.
+    compute();
     if (m_host) {
         m_host->createPowerWindow({WindowKind::PowerSpectrum, s.language, s.theme, s.powerSettings.fftSize});
     }
@@ -145,12 +148,16 @@ void PowerSpectrumLink::windowStateReceived(bool open) {
     if (open) {
         setOpen(true);
         m_lastInputs = currentInputs();
-        compute();
+        // The window opened from here is already being served; one opened otherwise is served now.
+        if (m_computedInputs != m_lastInputs) {
+            compute();
+        }
         return;
     }
     setOpen(false);
     m_fftOverride.reset();
     ++m_request;
+    m_computedInputs.reset();
     if (m_run) {
         m_run->cancel();
     }
@@ -173,6 +180,7 @@ void PowerSpectrumLink::compute() {
         return;
     }
     const int request = ++m_request;
+    m_computedInputs = currentInputs();
     raiseLoading();
     const qint64 windowLength = doc.channels.front().size();
     const auto& selection = m_view.selection().temporalSelection;

@@ -23,9 +23,9 @@ class ViewState;
 /**
  * The main window's side of the power spectrum: it picks the analysed interval, has the curve computed
  * and publishes it as "power-spectrum-update" and under `kolibra-power-spectrum`. It computes only while
- * the power window is open (at once when the window announces itself, so a newly opened window is
- * current): a closed window costs nothing, however long the selection. A newer computation cancels the
- * running one; only the latest request publishes.
+ * the power window is open, and at once when it opens, before the window reads the stored result: a
+ * closed window costs nothing, however long the selection, and an opened one never shows a stale curve. A
+ * newer computation cancels the running one; only the latest request publishes.
  */
 class PowerSpectrumLink : public QObject {
     Q_OBJECT
@@ -107,6 +107,8 @@ private:
     int m_loading = 0;
     int m_request = 0;
     Inputs m_lastInputs;
+    /** What the latest computation was started for, until the window closes. */
+    std::optional<Inputs> m_computedInputs;
     bool m_selecting = false;
     QPointer<PowerSpectrumRun> m_run;
 };

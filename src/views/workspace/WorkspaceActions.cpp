@@ -38,8 +38,9 @@ void Workspace::bindOperations(ActionDispatcher& dispatcher) {
                     [this] { m_settings.setShowLeftChannel(!m_settings.applied().showLeftChannel); });
     dispatcher.bind(ToggleRightChannel,
                     [this] { m_settings.setShowRightChannel(!m_settings.applied().showRightChannel); });
-    dispatcher.bind(SelectCursor, onSequence([this] { m_view.selectMode(PointerMode::Navigate); }));
-    dispatcher.bind(MeasureCursor, onSequence([this] { m_view.selectMode(PointerMode::Measure); }));
+    // Without a sequence the mode is still chosen: the next file opens with it.
+    dispatcher.bind(SelectCursor, [this] { m_view.selectMode(PointerMode::Navigate); });
+    dispatcher.bind(MeasureCursor, [this] { m_view.selectMode(PointerMode::Measure); });
     dispatcher.bind(RightChannelOnly, [this] { showChannels(false, true); });
     dispatcher.bind(LeftChannelOnly, [this] { showChannels(true, false); });
     dispatcher.bind(BothChannels, [this] { showChannels(true, true); });

@@ -6,6 +6,7 @@
 #include "shell/SettingsModel.h"
 #include "shell/StorageKeys.h"
 
+#include <QLabel>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -69,6 +70,56 @@ TEST_F(ActionToolbarTest, SlidersChangeTheAppliedValuesWithoutStoring) {
     EXPECT_EQ(settings.applied().spectrogramContrast, 12.0);
     EXPECT_FALSE(store.getItem(QStringLiteral("kolibra-defaults")));
     EXPECT_FALSE(store.getItem(QStringLiteral("kolibra-ui-settings")));
+}
+
+/** The toolbar's controls, each with its rectangle in the toolbar. */
+std::vector<std::pair<QWidget*, QRect>> controls(QWidget& toolbar) {
+    std::vector<std::pair<QWidget*, QRect>> found;
+    for (QWidget* widget : toolbar.findChildren<QWidget*>()) {
+        if (widget->isVisibleTo(&toolbar) &&
+            (qobject_cast<QToolButton*>(widget) || qobject_cast<QSlider*>(widget) ||
+             qobject_cast<QLabel*>(widget))) {
+            found.emplace_back(widget, QRect(widget->mapTo(&toolbar, QPoint(0, 0)), widget->size()));
+        }
+    }
+    return found;
+}
+
+TEST_F(ActionToolbarTest, ANarrowToolbarWrapsAndNeverOverlapsItself) {
+    settings.setThreshold(-120); // the widest value it shows
+    toolbar.show();
+    int lines = 0;
+    for (const Language language : {Language::Fr, Language::En}) {
+        toolbar.setLanguage(language);
+        QCoreApplication::processEvents(); // the labels' new sizes reach the layout
+        for (const int width : {toolbar.minimumSizeHint().width(), 520, 900, 1400, 2400}) {
+            SCOPED_TRACE(width);
+            toolbar.resize(width, toolbar.heightForWidth(width));
+            QCoreApplication::processEvents();
+            const auto placed = controls(toolbar);
+            ASSERT_GT(placed.size(), 20u);
+            for (std::size_t i = 0; i < placed.size(); ++i) {
+                EXPECT_TRUE(toolbar.rect().contains(placed[i].second))
+                    << placed[i].first->metaObject()->className() << " leaves the toolbar";
+                for (std::size_t j = i + 1; j < placed.size(); ++j) {
+                    EXPECT_FALSE(placed[i].second.intersects(placed[j].second))
+                        << placed[i].first->metaObject()->className() << " overlaps "
+                        << placed[j].first->metaObject()->className() << " "
+                        << QDebug::toString(placed[i].second).toStdString() << " "
+                        << QDebug::toString(placed[j].second).toStdString();
+                }
+            }
+            lines = std::max(lines, toolbar.heightForWidth(width) / toolbar.heightForWidth(2400));
+        }
+    }
+    EXPECT_GE(lines, 2) << "the narrow toolbars wrapped";
+    // The threshold's value fits beside its slider at its widest.
+    QLabel* value = nullptr;
+    for (QLabel* label : toolbar.findChildren<QLabel*>()) {
+        value = label->text() == QStringLiteral("-120 dB") ? label : value;
+    }
+    ASSERT_NE(value, nullptr);
+    EXPECT_GE(value->width(), value->fontMetrics().horizontalAdvance(value->text()));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "shell/ui/FrameDialogs.h"
 
+#include "host/ProgramVersion.h"
 #include "shell/ActionDispatcher.h"
 #include "shell/FakeProgramServices.h"
 #include "shell/KvStore.h"
@@ -290,6 +291,20 @@ TEST_F(FrameDialogsTest, OpenDialogsAreDrawnAgainInTheNewLanguage) {
     ASSERT_TRUE(dialogs.aboutDialog());
     EXPECT_EQ(dialogs.aboutDialog()->findChild<QPushButton*>("checkUpdateButton")->text(),
               translate(Language::Fr, u"modal.about.checkUpdate"));
+}
+
+TEST_F(FrameDialogsTest, AboutShowsTheBuildsVersion) {
+    const QString before = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.0.1"));
+    dispatcher.trigger(ActionId::Version);
+    QCoreApplication::setApplicationVersion(before);
+    ASSERT_TRUE(dialogs.aboutDialog());
+    QStringList texts;
+    for (const QLabel* label : dialogs.aboutDialog()->findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    EXPECT_TRUE(texts.contains(programVersion()));
+    EXPECT_FALSE(texts.contains(QStringLiteral("0.0.1")));
 }
 
 TEST_F(FrameDialogsTest, AboutDialogShowsEachUpdateState) {

@@ -4,7 +4,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -90,6 +92,57 @@ TEST_F(ShortcutHandlerTest, SpacePressesAFocusedButtonOrBoxInsteadOfPlaying) {
     // Other keys on a focused button still reach the window's commands.
     QTest::keyClick(box, Qt::Key_S);
     EXPECT_EQ(ran, std::vector<ActionId>{ActionId::Stop});
+}
+
+/** Counts the key presses that reach it. */
+class KeyCounter : public QWidget {
+public:
+    KeyCounter() { setFocusPolicy(Qt::StrongFocus); }
+    std::vector<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        // Ctrl and Shift pressed on their own are no command's keys.
+        if (event->key() != Qt::Key_Control && event->key() != Qt::Key_Shift) {
+            keys.push_back(event->key());
+        }
+    }
+};
+
+TEST_F(ShortcutHandlerTest, ADisabledCommandsKeyIsTakenAndDoesNotReachTheFocusedWidget) {
+    state = DerivedState{}; // no file: closing, next, previous, save, delete and playing are disabled
+    auto* focused = new KeyCounter;
+    window.layout()->addWidget(focused);
+    focused->show();
+    focused->setFocus();
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    } disabled[] = {{Qt::Key_Space, {}},  {Qt::Key_Delete, {}},
+                    {Qt::Key_Escape, {}}, {Qt::Key_N, {}},
+                    {Qt::Key_B, {}},      {Qt::Key_S, Qt::ControlModifier},
+                    {Qt::Key_M, {}},      {Qt::Key_X, Qt::ControlModifier}};
+    for (const auto& press : disabled) {
+        QTest::keyClick(focused, Qt::Key(press.key), press.modifiers);
+    }
+    EXPECT_TRUE(ran.empty());
+    EXPECT_TRUE(focused->keys.empty());
+    // The power spectrum's key without samples is the one left to the focused widget; other keys too.
+    QTest::keyClick(focused, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(focused, Qt::Key_Q);
+    EXPECT_EQ(focused->keys, (std::vector<int>{Qt::Key_P, Qt::Key_Q}));
+    EXPECT_TRUE(ran.empty());
+}
+
+TEST_F(ShortcutHandlerTest, AnOpenMenuKeepsItsKeys) {
+    window.setFocus();
+    QMenu menu;
+    menu.addAction(QStringLiteral("Next"));
+    menu.popup(window.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }));
+    QTest::keyClick(&menu, Qt::Key_Escape);
+    EXPECT_FALSE(menu.isVisible()) << "Escape closed the menu";
+    EXPECT_TRUE(ran.empty()) << "and not the sequence";
 }
 
 TEST_F(ShortcutHandlerTest, ADisabledCommandsKeyDoesNothing) {

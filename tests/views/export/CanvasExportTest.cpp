@@ -317,7 +317,8 @@ struct FakeSaver : CanvasFileSaver {
     };
     std::vector<Call> calls;
 
-    QFuture<Result<QString>> saveCanvasFile(const QString& format, const QByteArray& bytes) override {
+    QFuture<Result<QString>> saveCanvasFile(const QString& format, const QByteArray& bytes,
+                                            const std::optional<QString>&) override {
         calls.push_back({format, bytes, std::make_shared<QPromise<Result<QString>>>()});
         calls.back().answer->start();
         return calls.back().answer->future();

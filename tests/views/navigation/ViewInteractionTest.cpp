@@ -1,7 +1,7 @@
 #include "shell/Translator.h"
 #include "views/navigation/MeasurementReadout.h"
-#include "views/render/OverlayGeometry.h"
 #include "views/navigation/ViewState.h"
+#include "views/render/OverlayGeometry.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -118,6 +118,17 @@ TEST_F(ViewGestures, AHandleDragMovesOneBoundaryAndKeepsTheBand) {
     EXPECT_DOUBLE_EQ(s.end, 2.5);
     EXPECT_DOUBLE_EQ(*s.frequencyMin, 40000.0);
     EXPECT_DOUBLE_EQ(*s.frequencyMax, 80000.0);
+}
+
+TEST_F(ViewGestures, WhileTheHeterodyneListensTheSpectrogramHasNoHandlesToDrag) {
+    drag(100, 100, 300, 300);
+    ASSERT_EQ(view.handleAt(at(300, 250)), DragState::Kind::End);
+    view.setHeterodyne(40000.0);
+    EXPECT_FALSE(view.handleAt(at(300, 250))) << "a press on the edge tunes";
+    EXPECT_EQ(view.handleAt(at(300, 250, GraphKind::Waveform)), DragState::Kind::End)
+        << "the oscillogram keeps its handles";
+    view.setHeterodyne(std::nullopt);
+    EXPECT_EQ(view.handleAt(at(300, 250)), DragState::Kind::End);
 }
 
 TEST_F(ViewGestures, DragMovesAreCommittedOncePerFrame) {

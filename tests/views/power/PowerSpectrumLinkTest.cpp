@@ -23,6 +23,9 @@ struct FakeWindowHost : PowerWindowHost {
     int raised = 0;
     std::vector<WindowArguments> created;
     int closed = 0;
+    /** The store a new window reads, and the loading flag it read there. */
+    const KvStore* store = nullptr;
+    std::optional<QString> loadingWhenCreated;
 
     bool powerWindowExists() const override { return exists; }
     bool bringPowerWindowToFront() override {
@@ -32,6 +35,9 @@ struct FakeWindowHost : PowerWindowHost {
     void createPowerWindow(const WindowArguments& arguments) override {
         created.push_back(arguments);
         exists = true;
+        if (store) {
+            loadingWhenCreated = store->getItem(storageKey::powerSpectrumLoading);
+        }
     }
     void closePowerWindow() override {
         ++closed;
@@ -273,6 +279,29 @@ TEST_F(PowerSpectrumLinkTest, OpeningSelectsAtTheMarkerAndCreatesOrRaisesTheWind
     link.toggle();
     EXPECT_EQ(host.closed, 1);
     EXPECT_FALSE(link.isOpen());
+}
+
+TEST_F(PowerSpectrumLinkTest, OpeningComputesAtOnceSoTheNewWindowNeverShowsAStaleCurve) {
+    openStereo(384'000);
+    // A curve stored for another file or selection, and no computation running.
+    store.setItem(storageKey::powerSpectrum, QStringLiteral("{\"stale\":true}"));
+    store.setItem(storageKey::powerSpectrumLoading, QStringLiteral("false"));
+    host.store = &store;
+    view.dispatch(selection_action::SetRange{TemporalSelection{0.25, 0.5, std::nullopt, {}, {}}});
+    link.open();
+    ASSERT_EQ(host.created.size(), 1u);
+    EXPECT_EQ(host.loadingWhenCreated, QStringLiteral("true")) << "the window starts with the notice";
+    // The window announces itself: the computation already running serves it, none is started again.
+    announceWindow(true);
+    waitForIdle();
+    EXPECT_EQ(loading, (std::vector<bool>{true, false}));
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(updates.front().interval, QStringLiteral("00:00.25000 — 00:00.50000"));
+    // Opened from elsewhere (the window restored by itself), it is served at once.
+    announceWindow(false);
+    announceWindow(true);
+    waitForIdle();
+    EXPECT_EQ(updates.size(), 2u);
 }
 
 TEST_F(PowerSpectrumLinkTest, NothingOpensWithoutSamples) {

@@ -6,6 +6,7 @@
 #include "shell/StorageKeys.h"
 #include "shell/Translator.h"
 #include "shell/ui/ColorSchemeWatcher.h"
+#include "shell/ui/SpinnerNotice.h"
 #include "shell/ui/Theme.h"
 #include "views/power/PowerSpectrumPage.h"
 #include "views/power/ui/PowerChartView.h"
@@ -35,7 +36,7 @@ PowerSpectrumWindow::PowerSpectrumWindow(const WindowArguments& arguments, Event
       m_colorScheme(new ColorSchemeWatcher(this)), m_title(new QLabel(this)), m_fftCaption(new QLabel(this)),
       m_fftSelector(new QComboBox(this)), m_windowTag(tag(this)), m_scaleTag(tag(this)),
       m_readout(new QLabel(this)), m_chart(new PowerChartView(*m_page, this)), m_footer(new QLabel(this)),
-      m_loading(new QLabel(this)) {
+      m_loading(new SpinnerNotice(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setContextMenuPolicy(Qt::NoContextMenu);
     const auto storedLanguage = store.getItem(storageKey::language);
@@ -92,7 +93,7 @@ void PowerSpectrumWindow::applyLanguage(Language language) {
     m_fftCaption->setText(QStringLiteral("FFT"));
     m_fftSelector->setToolTip(tr.t(u"settings.power.fftSize"));
     m_fftSelector->setAccessibleName(tr.t(u"settings.power.fftSize"));
-    m_loading->setText(QStringLiteral("⟳ ") + tr.t(u"workspace.power.loading"));
+    m_loading->setText(tr.t(u"workspace.power.loading"));
     showPage();
 }
 
@@ -100,15 +101,13 @@ void PowerSpectrumWindow::applyTheme(const QString& theme) {
     m_theme = theme;
     m_dark = isDarkTheme(theme, m_colorScheme->prefersDark());
     setPalette(themePalette(m_dark));
-    setStyleSheet(
-        themeStyleSheet(m_dark) +
-        QStringLiteral("QLabel#powerReadout { color: %1; font-weight: 600; }"
-                       "QLabel#powerTag { border: 1px solid palette(mid); border-radius: 8px;"
-                       " padding: 1px 8px; }"
-                       "QLabel#powerLoading { background: palette(base); border: 1px solid palette(mid);"
-                       " border-radius: 6px; padding: 6px 10px; }")
-            .arg(m_dark ? QStringLiteral("#76dbfc") : QStringLiteral("#197b9d")));
+    setStyleSheet(themeStyleSheet(m_dark) +
+                  QStringLiteral("QLabel#powerReadout { color: %1; font-weight: 600; }"
+                                 "QLabel#powerTag { border: 1px solid palette(mid); border-radius: 8px;"
+                                 " padding: 1px 8px; }")
+                      .arg(m_dark ? QStringLiteral("#76dbfc") : QStringLiteral("#197b9d")));
     m_chart->setDarkTheme(m_dark);
+    m_loading->setDark(m_dark);
 }
 
 void PowerSpectrumWindow::showPage() {

@@ -15,6 +15,7 @@ class EventBus;
 class KvStore;
 class PowerChartView;
 class PowerSpectrumPage;
+class SpinnerNotice;
 
 /**
  * The power spectrum window: a header with the FFT selector, the tags and the cursor readout, the chart,
@@ -31,6 +32,9 @@ public:
 
     PowerSpectrumPage& page() { return *m_page; }
     bool isDark() const { return m_dark; }
+    /** "Computing curve...", shown while the main window computes. */
+    SpinnerNotice& loadingNotice() { return *m_loading; }
+    PowerChartView& chart() { return *m_chart; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -55,7 +59,7 @@ private:
     QLabel* m_readout;
     PowerChartView* m_chart;
     QLabel* m_footer;
-    QLabel* m_loading;
+    SpinnerNotice* m_loading;
 };
 
 } // namespace kolibra

@@ -16,7 +16,8 @@ struct NoWindowDialogs : DirectoryChooser, CanvasFileSaver {
         ++directoryRequests;
         return QtFuture::makeReadyFuture(Result<std::optional<FileEntry>>(std::nullopt));
     }
-    QFuture<Result<QString>> saveCanvasFile(const QString&, const QByteArray&) override {
+    QFuture<Result<QString>> saveCanvasFile(const QString&, const QByteArray&,
+                                            const std::optional<QString>&) override {
         ++saveRequests;
         return QtFuture::makeReadyFuture(Result<QString>(Failure{QStringLiteral("dialog-cancelled")}));
     }
