@@ -19,8 +19,7 @@ void CallListModel::setCalls(std::shared_ptr<const CallDetectionResult> detectio
 }
 
 void CallListModel::setLanguage(Language language) {
-    QStringList headers = callTableHeaders(language);
-    headers[0] = QStringLiteral("#"); // the file name's place holds the call's number
+    const QStringList headers = callTableHeaders(language).mid(1);
     if (headers != m_headers) {
         m_headers = headers;
         emit headerDataChanged(Qt::Horizontal, 0, int(m_headers.size()) - 1);
@@ -51,8 +50,7 @@ QVariant CallListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole) {
         return {};
     }
-    return index.column() == 0 ? QString::number(index.row() + 1)
-                               : cellText(m_rows[index.row()], index.column());
+    return cellText(m_rows[index.row()], index.column() + 1);
 }
 
 QVariant CallListModel::headerData(int section, Qt::Orientation orientation, int role) const {

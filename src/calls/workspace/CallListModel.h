@@ -10,8 +10,8 @@
 namespace kolibra {
 
 /**
- * The rows of the Calls list: the call's number, then its measurements with the headers and values of
- * the exported table (its file-name column left out, the list belongs to one recording).
+ * The rows of the Calls list: the headers and values of the exported table, its file-name column left
+ * out (the list belongs to one recording).
  */
 class CallListModel : public QAbstractTableModel {
     Q_OBJECT

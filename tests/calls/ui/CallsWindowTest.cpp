@@ -1,5 +1,6 @@
 #include "CallsWindowUnderTest.h"
 #include "ExampleRecording.h"
+#include "calls/CallTable.h"
 #include "calls/ui/CallsPanel.h"
 #include "calls/workspace/CallGeometry.h"
 #include "calls/workspace/CallListModel.h"
@@ -81,7 +82,7 @@ TEST_F(CallsWindowTest, TheCallsListsRowsSelectTheirCalls) {
     ASSERT_TRUE(calls->panel().isVisible());
     QTableView& table = calls->panel().table();
     ASSERT_EQ(table.model()->rowCount(), int(found().size()));
-    EXPECT_EQ(table.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("#"));
+    EXPECT_EQ(table.model()->headerData(0, Qt::Horizontal).toString(), callTableHeaders(Language::En)[1]);
 
     // Zoomed in at the start, a row far on selects its call and brings it into view.
     window.view().dispatch(viewport_action::SetTime{0.0, 0.2});
