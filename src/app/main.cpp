@@ -1,4 +1,5 @@
 #include "audio/HostAudioFiles.h"
+#include "calls/ui/CallsWindowSide.h"
 #include "host/CommandBridge.h"
 #include "host/FolderMemoryDialogs.h"
 #include "host/HostClient.h"
@@ -91,6 +92,9 @@ int main(int argc, char** argv) {
     kolibra::TableWindowOpener tables(*window.windows(), bus, store, tableFiles);
     window.setAnalysisTableOpener(
         [&tables](kolibra::Language language, const QString& theme) { tables.open(language, theme); });
+    kolibra::CallsWindowSide calls(
+        window, store,
+        {tableFiles, bus, [&window] { window.actions().trigger(kolibra::ActionId::AnalysisTable); }});
     window.showIconWhenRead(host.readAppIcon());
     window.setExampleRecording(kolibra::exampleRecordingPath(QStringLiteral("bats-384k.wav")));
     window.show();

@@ -93,6 +93,18 @@ bool powerSpectrumOpen(const DerivedState& s) {
 bool analysisTableOpen(const DerivedState& s) {
     return s.analysisTableOpen;
 }
+bool callsDetected(const DerivedState& s) {
+    return s.callsDetected;
+}
+bool hasCalls(const DerivedState& s) {
+    return s.callCount > 0;
+}
+bool callBoxesShown(const DerivedState& s) {
+    return s.callBoxesShown;
+}
+bool callsListShown(const DerivedState& s) {
+    return s.callsListShown;
+}
 bool heterodyneOn(const DerivedState& s) {
     return s.heterodyne;
 }
@@ -233,6 +245,15 @@ const std::vector<Action>& table() {
          {ctrlShift(Qt::Key_M)},
          always,
          measuring},
+        // Calls
+        {DetectCalls, textKey("menu.tools.detectCalls"), "Ctrl+Shift+C", {ctrlShift(Qt::Key_C)}, samples},
+        {NextCall, textKey("menu.tools.nextCall"), "Ctrl+→", {ctrl(Qt::Key_Right)}, hasCalls},
+        {PreviousCall, textKey("menu.tools.previousCall"), "Ctrl+←", {ctrl(Qt::Key_Left)}, hasCalls},
+        {ExportCalls, textKey("menu.tools.exportCalls"), "", {}, callsDetected},
+        {OpenCallsInTable, textKey("menu.tools.openCallsInTable"), "", {}, callsDetected},
+        {ShowCallBoxes, textKey("menu.graphs.callBoxes"), "", {}, always, callBoxesShown},
+        {ShowCallsList, textKey("menu.graphs.callsList"), "", {}, callsDetected, callsListShown},
+        {AutoLevel, textKey("menu.tools.autoLevel"), "", {}, samples},
         // Settings
         {SettingsGeneral, textKey("menu.settings.general"), "", {}, always},
         {SettingsSpectrogram, textKey("menu.settings.spectrogram"), "", {}, always},

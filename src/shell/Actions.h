@@ -75,6 +75,15 @@ enum class ActionId {
     AnalysisTable,
     SelectCursor,
     MeasureCursor,
+    // Calls
+    DetectCalls,
+    NextCall,
+    PreviousCall,
+    ExportCalls,
+    OpenCallsInTable,
+    ShowCallBoxes,
+    ShowCallsList,
+    AutoLevel,
     // Settings
     SettingsGeneral,
     SettingsSpectrogram,
@@ -125,6 +134,11 @@ struct DerivedState {
     bool defaultView = true;
     bool powerSpectrumOpen = false;
     bool analysisTableOpen = false;
+    /** A detection of calls ended for the open sequence (maybe finding none), and how many it found. */
+    bool callsDetected = false;
+    int callCount = 0;
+    bool callBoxesShown = true;
+    bool callsListShown = false;
     Language language = defaultLanguage;
 
     bool operator==(const DerivedState&) const = default;

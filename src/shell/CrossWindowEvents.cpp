@@ -127,4 +127,20 @@ std::optional<bool> readLoading(const QJsonValue& payload) {
     return boolField(payload, "loading");
 }
 
+QJsonValue tableToOpenPayload(const TableToOpen& table) {
+    return QJsonObject{{QStringLiteral("name"), table.name},
+                       {QStringLiteral("content"), table.content},
+                       {QStringLiteral("directory"), table.directory}};
+}
+
+std::optional<TableToOpen> readTableToOpen(const QJsonValue& payload) {
+    const auto name = textField(payload, "name");
+    const auto content = textField(payload, "content");
+    const auto directory = textField(payload, "directory");
+    if (!name || name->isEmpty() || !content || !directory) {
+        return std::nullopt;
+    }
+    return TableToOpen{*name, *content, *directory};
+}
+
 } // namespace kolibra::event

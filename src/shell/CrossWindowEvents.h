@@ -22,6 +22,7 @@ inline const QString powerSpectrumWindowState = QStringLiteral("power-spectrum-w
 inline const QString powerSpectrumFftSizeChanged = QStringLiteral("power-spectrum-fft-size-changed");
 inline const QString powerSpectrumLoadingState = QStringLiteral("power-spectrum-loading-state");
 inline const QString powerSpectrumUpdate = QStringLiteral("power-spectrum-update");
+inline const QString analysisTableOpenTable = QStringLiteral("analysis-table-open-table");
 
 /** A tree node (`name`, `path`, `kind`, `children`): directory trees and the WAV file to open. */
 QJsonValue fileEntryPayload(const FileEntry& entry);
@@ -58,5 +59,18 @@ std::optional<int> readFftSize(const QJsonValue& payload);
 /** {`loading`} */
 QJsonValue loadingPayload(bool loading);
 std::optional<bool> readLoading(const QJsonValue& payload);
+
+/** A table the analysis table opens as a new, unsaved table: the calls found in a recording. */
+struct TableToOpen {
+    /** The name it is shown and first saved under. */
+    QString name;
+    /** Its CSV text, ";" separated, headers first. */
+    QString content;
+    /** The folder of the recordings its rows name: searched while no current directory is known. */
+    QString directory;
+};
+/** {`name`, `content`, `directory`} */
+QJsonValue tableToOpenPayload(const TableToOpen& table);
+std::optional<TableToOpen> readTableToOpen(const QJsonValue& payload);
 
 } // namespace kolibra::event

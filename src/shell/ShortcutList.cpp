@@ -55,6 +55,10 @@ const std::vector<Section>& sections() {
          {{"F2", textKey("shortcuts.action.tableEdit")},
           {"Tab", textKey("shortcuts.action.tableMove")},
           {"F4", textKey("shortcuts.action.tableOpenRecording")}}},
+        {textKey("shortcuts.section.calls"),
+         {{"Ctrl+Shift+C", textKey("shortcuts.action.detectCalls")},
+          {"Ctrl+→", textKey("shortcuts.action.nextCall")},
+          {"Ctrl+←", textKey("shortcuts.action.previousCall")}}},
     };
     return list;
 }

@@ -15,5 +15,8 @@ inline const QString sidebarWidth = QStringLiteral("kolibra-sidebar-width");
 inline const QString currentDirectory = QStringLiteral("kolibra-current-directory");
 inline const QString powerSpectrum = QStringLiteral("kolibra-power-spectrum");
 inline const QString powerSpectrumLoading = QStringLiteral("kolibra-power-spectrum-loading");
+/** The call detector's parameters and the auto level, as "Save as default" of the calls dialog stores them.
+ */
+inline const QString callSettings = QStringLiteral("kolibra-calls-settings");
 
 } // namespace kolibra::storageKey

@@ -321,6 +321,30 @@ void TableModel::createNew() {
     finish("create-new");
 }
 
+void TableModel::openUnsavedTable(const QString& fileName, const QString& content) {
+    std::optional<TableGrid> grid;
+    try {
+        grid = parseCsvTable(content, CsvImportOptions(), columnNamer());
+    } catch (const std::bad_alloc&) {
+    }
+    if (!grid) {
+        m_statusKey = QString::fromLatin1(textKey("error.importCsv"));
+        finish("open-unsaved-table");
+        return;
+    }
+    pushUndo();
+    ++m_fileGeneration;
+    m_document.path.reset();
+    m_document.fileName = fileName;
+    m_document.separator = u';';
+    m_document.encoding = TextEncoding::Utf8;
+    replaceGrid(std::move(grid->headers), std::move(grid->rows), true);
+    clearTableState();
+    m_statusKey.clear();
+    emit scanRequested();
+    finish("open-unsaved-table");
+}
+
 void TableModel::markSaved(const QString& path, TextEncoding encoding, const QString& statusKey,
                            quint64 savedRevision) {
     m_document.dirty = m_revision != savedRevision;

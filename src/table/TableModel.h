@@ -75,6 +75,11 @@ public:
     void applyImport();
     void createNew();
     /**
+     * Replaces the table by the CSV text `content` (";" separated, headers first) as a new table named
+     * `fileName` that no file holds yet: unsaved, so that closing asks and saving asks where.
+     */
+    void openUnsavedTable(const QString& fileName, const QString& content);
+    /**
      * After a save of the table as it was at `savedRevision`: where it went, in which encoding, and the
      * status message (empty for none). Changes made while the save ran stay marked unsaved.
      */

@@ -59,6 +59,9 @@ TEST(ActionTable, KeysFindTheirCommands) {
         {{Qt::Key_M, true, true}, ActionId::MeasureCursor},
         {{Qt::Key_P, true, true}, ActionId::PowerSpectrum},
         {{Qt::Key_T, true, true}, ActionId::AnalysisTable},
+        {{Qt::Key_C, true, true}, ActionId::DetectCalls},
+        {{Qt::Key_Right, true, false}, ActionId::NextCall},
+        {{Qt::Key_Left, true, false}, ActionId::PreviousCall},
         // Any other key with Ctrl and Shift does nothing, and Ctrl+Shift never falls back to Ctrl.
         {{Qt::Key_X, true, true}, std::nullopt},
         {{Qt::Key_Up, true, true}, std::nullopt},
@@ -106,6 +109,16 @@ TEST(ActionTable, EnablingRulesReadTheDerivedState) {
         EXPECT_EQ(enabled(ActionId::NextSequence, s), l.next) << l.index << "/" << l.count;
         EXPECT_EQ(enabled(ActionId::PreviousSequence, s), l.previous) << l.index << "/" << l.count;
     }
+
+    // A detection that found nothing can still be exported (its headers); there is nothing to step to.
+    DerivedState detected = mono;
+    detected.callsDetected = true;
+    EXPECT_TRUE(enabled(ActionId::ExportCalls, detected));
+    EXPECT_FALSE(enabled(ActionId::NextCall, detected));
+    detected.callCount = 3;
+    EXPECT_TRUE(enabled(ActionId::PreviousCall, detected));
+    EXPECT_FALSE(enabled(ActionId::ExportCalls, mono));
+    EXPECT_FALSE(enabled(ActionId::DetectCalls, DerivedState{}));
 
     DerivedState playing = mono;
     EXPECT_FALSE(enabled(ActionId::Stop, DerivedState{}));

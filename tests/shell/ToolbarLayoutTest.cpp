@@ -83,14 +83,15 @@ TEST(ContextMenu, StaysInsideTheWindow) {
     }
 }
 
-TEST(ShortcutList, FourSectionsWithLocalisedKeys) {
+TEST(ShortcutList, FiveSectionsWithLocalisedKeys) {
     const std::vector<ShortcutSection> french = shortcutListSections(Language::Fr);
-    ASSERT_EQ(french.size(), 4u);
+    ASSERT_EQ(french.size(), 5u);
     EXPECT_EQ(french[0].lines.size(), 13u);
     EXPECT_EQ(french[1].lines.size(), 9u);
     EXPECT_EQ(french[2].lines.size(), 7u);
     EXPECT_EQ(french[3].lines.size(), 3u);
     EXPECT_EQ(french[3].lines[2].keys, QStringLiteral("F4"));
+    EXPECT_EQ(french[4].lines[0].keys, QStringLiteral("Ctrl + Maj + C"));
     EXPECT_EQ(french[1].lines[6].keys, QStringLiteral("Ctrl + Maj + T"));
     EXPECT_EQ(french[0].lines[9].keys, QStringLiteral("Échap"));
     EXPECT_EQ(shortcutListSections(Language::En)[1].lines[0].keys, QStringLiteral("Space"));

@@ -107,6 +107,23 @@ TableWindow::TableWindow(const WindowArguments& arguments, EventBus& bus, KvStor
         close();
     });
     connect(m_colorScheme, &ColorSchemeWatcher::prefersDarkChanged, this, [this] { applyTheme(m_theme); });
+    // The main window hands over the calls of a recording: they replace the table once any unsaved edits
+    // are dealt with, and their file names link to the recordings of the current directory, or of the
+    // recording's own folder while no directory is known.
+    m_bus.listen(event::analysisTableOpenTable, this, [this](const QJsonValue& payload) {
+        const std::optional<event::TableToOpen> table = event::readTableToOpen(payload);
+        if (!table) {
+            return;
+        }
+        raise();
+        activateWindow();
+        m_closing.requestUnsavedAction([this, table = *table] {
+            m_model.openUnsavedTable(table.name, table.content);
+            if (!m_matcher.currentDirectory() && !table.directory.isEmpty()) {
+                m_matcher.scanPotentialFiles(m_model.document().rows, table.directory);
+            }
+        });
+    });
     m_bus.listen(event::languageChanged, this, [this](const QJsonValue& payload) {
         if (const auto language = event::readLanguage(payload)) {
             applyLanguage(*language);

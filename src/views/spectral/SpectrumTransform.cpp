@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -89,8 +90,11 @@ SpectrumTransform::~SpectrumTransform() {
 void SpectrumTransform::transform(const float* samples, const float* window) {
     // A float file may hold NaN or infinities (a broken recorder, a bad conversion); they count as
     // silence, where one of them would otherwise fill every bin of the frame.
-    for (int i = 0; i < m_size; ++i)
-        m_input[i] = std::isfinite(samples[i]) ? static_cast<double>(samples[i] * window[i]) : 0.0;
+    // The comparison is false for NaN and infinities, and unlike std::isfinite it vectorises.
+    for (int i = 0; i < m_size; ++i) {
+        const float value = samples[i] * window[i];
+        m_input[i] = std::abs(value) <= std::numeric_limits<float>::max() ? static_cast<double>(value) : 0.0;
+    }
     fftw_execute_dft_r2c(m_plan, m_input, m_output);
 }
 
@@ -98,6 +102,14 @@ void SpectrumTransform::magnitudes(double* out) const {
     const double scale = 1.0 / m_size;
     for (int k = 0; k < binCount(); ++k)
         out[k] = std::sqrt(m_output[k][0] * m_output[k][0] + m_output[k][1] * m_output[k][1]) * scale;
+}
+
+void SpectrumTransform::powers(int first, int count, float* out) const {
+    const double scale = 1.0 / (double(m_size) * m_size);
+    for (int k = 0; k < count; ++k) {
+        const double* bin = m_output[first + k];
+        out[k] = static_cast<float>((bin[0] * bin[0] + bin[1] * bin[1]) * scale);
+    }
 }
 
 void SpectrumTransform::decibels(double epsilon, float floorDb, float* out) {

@@ -35,6 +35,8 @@ public:
     void transform(const float* samples, const float* window);
     /** |X[k]| / N of the last transform, for the binCount() bins. */
     void magnitudes(double* out) const;
+    /** |X[k]|² / N² of the last transform for the `count` bins from `first`, in single precision. */
+    void powers(int first, int count, float* out) const;
     /** max(floorDb, 20·log10(|X[k]| / N + epsilon)) of the last transform, in single precision. */
     void decibels(double epsilon, float floorDb, float* out);
 

@@ -187,6 +187,11 @@ void GraphInteraction::paintOverlays(const Attached& graph, QPainter& painter, c
 
     painter.save();
     painter.setClipRect(box);
+    if (m_underlay) {
+        painter.save();
+        m_underlay(painter, box, graph.kind, graph.channel);
+        painter.restore();
+    }
     if (const auto fraction = selectionBoxFraction(in)) {
         // White combined by difference: the box inverts what lies below, readable on any palette.
         const QRectF rect = toBox(fraction->intersected(QRectF(0, 0, 1, 1)));
@@ -270,6 +275,11 @@ void GraphInteraction::paintOverlays(const Attached& graph, QPainter& painter, c
         }
     }
     painter.restore();
+}
+
+void GraphInteraction::setUnderlay(Underlay underlay) {
+    m_underlay = std::move(underlay);
+    repaintAll();
 }
 
 void GraphInteraction::repaintAll() {

@@ -32,6 +32,11 @@ public:
     void attach(GraphPanel* panel, GraphKind kind, int channel);
     /** Forgets every panel (the lanes are rebuilt). */
     void detachAll();
+    /** Paints over a graph's box beneath the selection and the marks (the call boxes of a lane). */
+    using Underlay = std::function<void(QPainter& painter, const QRectF& box, GraphKind kind, int channel)>;
+    void setUnderlay(Underlay underlay);
+    /** Draws every attached graph's overlays again. */
+    void repaintAll();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,9 +52,9 @@ private:
     GraphPointer pointerFor(const Attached& graph, QPointF panelPosition) const;
     void paintOverlays(const Attached& graph, QPainter& painter, const QRectF& box) const;
     void updateCursor(const Attached& graph, QPointF panelPosition);
-    void repaintAll();
 
     ViewState& m_view;
+    Underlay m_underlay;
     std::vector<Attached> m_graphs;
     QHash<const QObject*, std::size_t> m_index;
     QPointer<QWidget> m_pressed;

@@ -45,6 +45,9 @@ MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, WindowSe
           [this] {
               DerivedState state = m_workspace.derivedState();
               state.analysisTableOpen = m_analysisTableOpen;
+              if (m_extendState) {
+                  m_extendState(state);
+              }
               return state;
           },
           this),
@@ -144,9 +147,25 @@ void MainWindow::refreshLoading() {
         return;
     }
     const bool directory = m_explorer.isLoading();
+    if (!directory && !m_workspace.isBusy() && m_backgroundProgress) {
+        if (const std::optional<QString> progress = m_backgroundProgress()) {
+            statusNotice().setLoading(true, *progress);
+            return;
+        }
+    }
     statusNotice().setLoading(directory || m_workspace.isBusy(),
                               directory ? m_translator.t(u"status.loadingDirectory")
                                         : m_translator.t(u"status.loadingWav"));
+}
+
+void MainWindow::extendDerivedState(std::function<void(DerivedState&)> extend) {
+    m_extendState = std::move(extend);
+    m_actions.refresh();
+}
+
+void MainWindow::setBackgroundProgress(std::function<std::optional<QString>()> progress) {
+    m_backgroundProgress = std::move(progress);
+    refreshLoading();
 }
 
 ExportSource MainWindow::exportSource() const {

@@ -90,6 +90,17 @@ public:
     /** Loading, or waiting for the first spectrogram tile. */
     bool isBusy() const { return m_workspace.isBusy(); }
     GuardPrompts& prompts() { return *m_prompts; }
+    WorkspaceView& workspaceView() { return *m_workspaceView; }
+    bool darkTheme() const;
+
+    /**
+     * What a feature beside the workspace (the calls) adds: `extend` completes the derived state every
+     * enabling rule reads; `progress` names its long work, shown in the status notice while the sequence
+     * has none of its own. Call refreshLoading() when that work starts, moves or ends.
+     */
+    void extendDerivedState(std::function<void(DerivedState&)> extend);
+    void setBackgroundProgress(std::function<std::optional<QString>()> progress);
+    void refreshLoading();
 
 signals:
     /** The busy indicator turned on or off. */
@@ -108,14 +119,12 @@ private:
     void openFileFromExplorer(const QString& path);
     void showCanvasExportDialog(bool open);
     void printGraphs();
-    void refreshLoading();
     void openFileProperties();
     void applyTheme();
     void applyLanguage(Language language);
     void showSequenceState();
     /** Opens the volume or filter dialog when the editor names one. */
     void showEditDialog();
-    bool darkTheme() const;
 
     Translator m_translator;
     ColorSchemeWatcher* m_colorScheme;
@@ -125,6 +134,7 @@ private:
      * Before the dispatcher, which derives its first state while it is made.
      */
     bool m_analysisTableOpen = false;
+    std::function<void(DerivedState&)> m_extendState;
     ActionDispatcher m_actions;
     WorkspaceView* m_workspaceView;
     Explorer m_explorer;
@@ -144,6 +154,7 @@ private:
     WindowRegistry* m_windows = nullptr;
     CloseHandshake* m_closeHandshake = nullptr;
     std::unique_ptr<PowerWindowOpener> m_powerWindow;
+    std::function<std::optional<QString>()> m_backgroundProgress;
 };
 
 } // namespace kolibra

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -32,8 +33,9 @@ WorkspaceView::WorkspaceView(Workspace& workspace, ActionDispatcher& actions, co
                              QWidget* parent)
     : QWidget(parent), m_workspace(workspace), m_actions(actions), m_translator(translator),
       m_fileInfo(new QLabel), m_toolbar(new ActionToolbar(actions, workspace.settings())),
-      m_warning(new QLabel), m_graphArea(new QStackedWidget), m_loadingMask(new QWidget),
-      m_graphs(new GraphArea), m_navigator(new OverviewNavigator(workspace.view())),
+      m_warning(new QLabel), m_graphArea(new QStackedWidget), m_graphSplitter(new QSplitter(Qt::Vertical)),
+      m_loadingMask(new QWidget), m_graphs(new GraphArea),
+      m_navigator(new OverviewNavigator(workspace.view())),
       m_measurementBar(new MeasurementBar(workspace.view(), translator)), m_tooltip(new QLabel(this)),
       m_interaction(new GraphInteraction(workspace.view(), this)) {
     setObjectName(QStringLiteral("workspace"));
@@ -75,7 +77,9 @@ WorkspaceView::WorkspaceView(Workspace& workspace, ActionDispatcher& actions, co
     graphLayout->addWidget(scroller, 1);
     graphLayout->addLayout(indented(m_navigator));
     graphLayout->addLayout(indented(m_measurementBar));
-    m_graphArea->addWidget(graphs);
+    m_graphSplitter->setChildrenCollapsible(false);
+    m_graphSplitter->addWidget(graphs);
+    m_graphArea->addWidget(m_graphSplitter);
     layout->addWidget(m_graphArea, 1);
     // While a file loads the graph area still shows the previous state: a plain mask hides it.
     m_loadingMask->setParent(m_graphArea);
@@ -136,6 +140,30 @@ void WorkspaceView::refreshLoadingMask() {
     m_loadingMask->setGeometry(m_graphArea->rect());
     m_loadingMask->setVisible(m_workspace.isBusy());
     m_loadingMask->raise();
+}
+
+void WorkspaceView::addBottomPanel(QWidget* panel) {
+    m_graphSplitter->addWidget(panel);
+    m_graphSplitter->setStretchFactor(0, 1);
+    m_graphSplitter->setStretchFactor(m_graphSplitter->indexOf(panel), 0);
+}
+
+void WorkspaceView::setSpectrogramUnderlay(
+    std::function<void(QPainter& painter, const QRectF& box, int channel)> paint) {
+    if (!paint) {
+        m_interaction->setUnderlay({});
+        return;
+    }
+    m_interaction->setUnderlay(
+        [paint = std::move(paint)](QPainter& painter, const QRectF& box, GraphKind kind, int channel) {
+            if (kind == GraphKind::Spectrogram) {
+                paint(painter, box, channel);
+            }
+        });
+}
+
+void WorkspaceView::repaintOverlays() {
+    m_interaction->repaintAll();
 }
 
 void WorkspaceView::setWelcome(QWidget* welcome) {

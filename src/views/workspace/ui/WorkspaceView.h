@@ -2,10 +2,14 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 class QHBoxLayout;
 class QLabel;
 class QMenu;
+class QPainter;
+class QRectF;
+class QSplitter;
 class QStackedWidget;
 
 namespace kolibra {
@@ -43,6 +47,12 @@ public:
     ActionToolbar& toolbar() { return *m_toolbar; }
     /** Draws again once the event loop is free; several changes in a row draw once. */
     void scheduleRefresh();
+    /** A panel below the graphs, the navigator and the measurement bar; the user drags its height. */
+    void addBottomPanel(QWidget* panel);
+    /** Paints over each spectrogram beneath the selection (the call boxes of its channel). */
+    void setSpectrogramUnderlay(std::function<void(QPainter& painter, const QRectF& box, int channel)> paint);
+    /** Paints every graph's overlays again, after what the underlay draws changed. */
+    void repaintOverlays();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,6 +75,8 @@ private:
     /** The band above the graphs that says the file's header contradicts itself. */
     QLabel* m_warning;
     QStackedWidget* m_graphArea;
+    /** The graphs with their navigator and bar, above any bottom panel. */
+    QSplitter* m_graphSplitter;
     /** Covers the graphs while a file loads or its first spectrogram tile is computed. */
     QWidget* m_loadingMask;
     GraphArea* m_graphs;

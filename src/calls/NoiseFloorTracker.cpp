@@ -1,0 +1,122 @@
+#include "calls/NoiseFloorTracker.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace kolibra {
+
+namespace {
+// The level is this percentile of the frames. Frames here are averages of about six bin powers, so
+// their spread is narrow, and the low percentile times this factor (measured on white and pink noise)
+// is the mean noise power.
+constexpr double levelPercentile = 0.2;
+constexpr float percentileToMean = 1.86f;
+
+// The step of a positive float's level is read from its bits: the exponent and the top four bits of the
+// mantissa, 16 steps per octave. Levels outside [2^-100, 2^27] count at the ends.
+constexpr int stepBits = 19;
+constexpr std::uint32_t lowestStep = (127 - 100) << 4;
+constexpr int steps = 127 << 4;
+
+int stepOf(float power) {
+    const auto bits = std::bit_cast<std::uint32_t>(std::max(power, 0.0f)) >> stepBits;
+    return int(std::min<std::uint32_t>(std::max(bits, lowestStep) - lowestStep, steps - 1));
+}
+
+// The lowest power of a step, the inverse of stepOf.
+float powerOf(int step) {
+    return std::bit_cast<float>((std::uint32_t(step) + lowestStep) << stepBits);
+}
+
+} // namespace
+
+NoiseFloorTracker::NoiseFloorTracker(int binCount, int blockFrames)
+    : m_bins(binCount), m_blockFrames(std::min(blockFrames, 65'535)),
+      m_floorDbSum(std::size_t(binCount), 0.0), m_histogram(std::size_t(binCount) * steps, 0) {
+    m_filling.stats.reserve(std::size_t(m_bins) * std::size_t(m_blockFrames));
+}
+
+void NoiseFloorTracker::add(const float* stats) {
+    m_filling.stats.insert(m_filling.stats.end(), stats, stats + m_bins);
+    for (int k = 0; k < m_bins; ++k) {
+        ++m_histogram[std::size_t(k) * steps + std::size_t(stepOf(stats[k]))];
+    }
+    if (++m_filling.frames == m_blockFrames) {
+        closeBlock();
+    }
+}
+
+void NoiseFloorTracker::closeBlock() {
+    FloorBlock& block = m_filling;
+    block.level.assign(std::size_t(m_bins), 0.0f);
+    const int rank = int(levelPercentile * (block.frames - 1));
+    for (int k = 0; k < m_bins; ++k) {
+        quint16* counts = m_histogram.data() + std::size_t(k) * steps;
+        int below = 0;
+        int step = 0;
+        while (below + counts[step] <= rank) {
+            below += counts[step++];
+        }
+        // Within the step, the ranks are spread evenly over its width, a 16th of an octave.
+        const float within = (float(rank - below) + 0.5f) / float(counts[step]);
+        block.level[std::size_t(k)] = powerOf(step) * std::exp2(within / 16) * percentileToMean;
+        std::fill(counts, counts + steps, quint16(0));
+    }
+    const qint64 next = block.firstFrame + block.frames;
+    m_complete.push_back(std::move(block));
+    m_filling = FloorBlock();
+    m_filling.firstFrame = next;
+    m_filling.stats.reserve(std::size_t(m_bins) * std::size_t(m_blockFrames));
+}
+
+bool NoiseFloorTracker::takeReady(FloorBlock& block, std::vector<float>& floor, bool finishing) {
+    if (finishing && m_filling.frames > 0) {
+        closeBlock();
+    }
+    if (m_complete.empty() || (!finishing && m_complete.size() < 3)) {
+        return false;
+    }
+    std::array<const std::vector<float>*, 5> around{};
+    std::size_t count = 0;
+    for (const auto& level : m_past) {
+        around[count++] = &level;
+    }
+    for (std::size_t i = 0; i < std::min<std::size_t>(3, m_complete.size()); ++i) {
+        around[count++] = &m_complete[i].level;
+    }
+    floor.resize(std::size_t(m_bins));
+    std::array<float, 5> values{};
+    for (std::size_t k = 0; k < std::size_t(m_bins); ++k) {
+        for (std::size_t i = 0; i < count; ++i) {
+            values[i] = (*around[i])[k];
+        }
+        std::sort(values.begin(), values.begin() + std::ptrdiff_t(count));
+        // The lower middle of an even count: the quieter of the two keeps calls out.
+        floor[k] = values[(count - 1) / 2];
+        m_floorDbSum[k] += 10.0 * std::log10(std::max(floor[k], 1e-30f)) * m_complete.front().frames;
+    }
+    block = std::move(m_complete.front());
+    m_complete.pop_front();
+    m_past.push_back(block.level);
+    if (m_past.size() > 2) {
+        m_past.pop_front();
+    }
+    m_handedFrames = block.firstFrame + block.frames;
+    return true;
+}
+
+std::vector<float> NoiseFloorTracker::typicalFloorDb() const {
+    if (m_handedFrames == 0) {
+        return {};
+    }
+    std::vector<float> mean(m_floorDbSum.size());
+    for (std::size_t k = 0; k < mean.size(); ++k) {
+        mean[k] = float(m_floorDbSum[k] / double(m_handedFrames));
+    }
+    return mean;
+}
+
+} // namespace kolibra
