@@ -39,14 +39,15 @@ TEST(KolibraCliTable, PrintsTheDisplayedRowsAfterSortsAndFilters) {
          "fichier;esp\xC3\xA8"
          "ce;confiance\r\nR10.wav;S\xC3\xA9rotine;10\r\nR2.wav;Noctule;9\r\n"
          "R1.wav;serotine;\"2\nrevoir\"\r\nR3.wav;;9\r\n"},
-        // Empty first, accents and case ignored, ties by the second key, then stored order.
+        // Empty first, accents and case ignored, ties by the second key, then stored order. There a
+        // number (10) comes before a text (a 2 and a remark) and so after it, descending.
         {{"--sort",
           "esp\xC3\xA8"
           "ce:asc",
           "--sort", "3:desc"},
          "fichier;esp\xC3\xA8"
-         "ce;confiance\r\nR3.wav;;9\r\nR2.wav;Noctule;9\r\nR10.wav;S\xC3\xA9rotine;10\r\n"
-         "R1.wav;serotine;\"2\nrevoir\"\r\n"},
+         "ce;confiance\r\nR3.wav;;9\r\nR2.wav;Noctule;9\r\nR1.wav;serotine;\"2\nrevoir\"\r\n"
+         "R10.wav;S\xC3\xA9rotine;10\r\n"},
         // Values of one column are allowed together; columns must all match.
         {{"--filter", "confiance=9", "--filter", "3=10", "--filter", "2=Noctule", "--sort", "fichier:desc"},
          "fichier;esp\xC3\xA8"

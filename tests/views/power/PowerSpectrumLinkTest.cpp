@@ -85,8 +85,9 @@ protected:
     }
 
     void waitForIdle() {
+        // A whole second of stereo takes seconds under the sanitizers, longer still beside another suite.
         ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return link.loadingCount() == 0 && !loading.empty() && !loading.back(); }));
+            [this] { return link.loadingCount() == 0 && !loading.empty() && !loading.back(); }, 30000));
         QCoreApplication::processEvents();
     }
 
