@@ -30,6 +30,10 @@ constexpr std::array subcommands = {
                "FILE.wav -o OUT.png|jpg|svg [--width W --height H --graphs spectrogram|oscillogram|both "
                "--channels left|right|both --start S --end S --no-title]",
                runExport},
+    Subcommand{"calls",
+               "FILE.wav [-o calls.csv] [--band LO-HI] [--threshold DB] [--min-duration MS] [--merge-gap MS] "
+               "[--max-duration MS] [--channel C] [--expansion F] [--json]",
+               runCalls},
     Subcommand{"bridge", bridgeUsage, runBridge},
 };
 

@@ -117,7 +117,7 @@ TEST(KolibraCli, WrongArgumentsGiveUsage) {
 }
 
 TEST(KolibraCli, EveryCommandExplainsItselfAndTheVersionIsPrinted) {
-    for (const char* command : {"info", "range", "spectrum", "spectrogram", "bridge"}) {
+    for (const char* command : {"info", "range", "spectrum", "spectrogram", "calls", "bridge"}) {
         // Help wins over anything else given, even a file argument that would be refused.
         for (const QStringList& arguments :
              {QStringList{QString::fromLatin1(command), QStringLiteral("--help")},

@@ -50,13 +50,14 @@ TEST(OutputTargets, RefusalsAndFullDisksLeaveTheFilesAsTheyWere) {
     // Other names of the recording: through a link, a second hard link, a path with a detour.
     ASSERT_TRUE(QFile::link(input, dir + QStringLiteral("/link.png")));
     ASSERT_TRUE(QFile::link(input, dir + QStringLiteral("/link.wav")));
+    ASSERT_TRUE(QFile::link(input, dir + QStringLiteral("/link.csv")));
     ASSERT_EQ(::link(QFile::encodeName(input).constData(), QFile::encodeName(dir + "/hard.png").constData()),
               0);
     ASSERT_EQ(::link(QFile::encodeName(input).constData(), QFile::encodeName(dir + "/hard.wav").constData()),
               0);
     // The earlier result a failed write must leave as it was.
     const QByteArray earlier("an earlier result");
-    for (const char* name : {"/full.png", "/full.wav"}) {
+    for (const char* name : {"/full.png", "/full.wav", "/full.csv"}) {
         writeAll(dir + QLatin1String(name), earlier);
     }
     const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden);
@@ -68,6 +69,9 @@ TEST(OutputTargets, RefusalsAndFullDisksLeaveTheFilesAsTheyWere) {
         return QStringList{
             QStringLiteral("export"), input, QStringLiteral("-o"), output, "--width", "600", "--height",
             QStringLiteral("300")};
+    };
+    const auto callsTo = [&](const QString& output) {
+        return QStringList{QStringLiteral("calls"), input, QStringLiteral("-o"), output};
     };
     struct Case {
         QStringList arguments;
@@ -92,6 +96,10 @@ TEST(OutputTargets, RefusalsAndFullDisksLeaveTheFilesAsTheyWere) {
         {filterTo(input, dir + "/hard.wav"), 1, dir + "/hard.wav" + isInput},
         {filterTo(input, dir + "/x.png"), 2, QStringLiteral("the output must end in .wav")},
         {filterTo(input, dir + "/full.wav"), 1, "cannot write " + dir + "/full.wav: File too large", 512},
+        {callsTo(dir + "/x.png"), 2, QStringLiteral("the output must end in .csv or .txt")},
+        {callsTo(dir + "/link.wav"), 2, QStringLiteral("the output must end in .csv or .txt")},
+        {callsTo(dir + "/link.csv"), 1, dir + "/link.csv" + isInput},
+        {callsTo(dir + "/full.csv"), 1, "cannot write " + dir + "/full.csv: File too large", 100},
     };
     for (const Case& c : cases) {
         const std::string call = c.arguments.join(u' ').toStdString();
@@ -103,6 +111,7 @@ TEST(OutputTargets, RefusalsAndFullDisksLeaveTheFilesAsTheyWere) {
         EXPECT_TRUE(readAll(input) == recording) << call;
         EXPECT_EQ(readAll(dir + "/full.png"), earlier) << call;
         EXPECT_EQ(readAll(dir + "/full.wav"), earlier) << call;
+        EXPECT_EQ(readAll(dir + "/full.csv"), earlier) << call;
         EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden), entries) << call;
     }
     // The same outputs with room on the disk are written.
