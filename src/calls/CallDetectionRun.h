@@ -44,9 +44,9 @@ signals:
 private:
     struct State;
 
-    void readNext();
-    void detect(RangeResult chunk);
-    void end();
+    void pump();
+    void received(RangeResult piece, qint64 expected);
+    void fail(const QString& reason);
 
     CallDetectionJob m_job;
     std::shared_ptr<State> m_state;

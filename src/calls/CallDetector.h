@@ -14,8 +14,8 @@ namespace kolibra {
 
 /**
  * Finds calls in a stream of samples of one channel, pushed in order in pieces of any size. A first pass
- * on short frames compares each frame with the noise floor of its frequencies and marks where sound
- * rises above the threshold; each stretch so marked is then measured on longer frames a small hop apart.
+ * on frames back to back compares each frame with the noise floor of its frequencies and marks where
+ * sound rises above the threshold; each stretch so marked is then measured on frames a small hop apart.
  * It keeps about a second of samples and frames, whatever the length of the stream.
  */
 class CallDetector {
@@ -40,12 +40,10 @@ private:
         std::vector<float> floor;
     };
 
-    qint64 frameStart(qint64 frame) const { return m_firstSample + frame * m_analysis.detection.hop; }
+    qint64 frameStart(qint64 frame) const { return m_firstSample + frame * m_analysis.hop; }
     void analyseFrame(const float* samples);
     void evaluate(const FloorBlock& block, const std::vector<float>& floor);
     void close();
-    /** The floor of the detection grid on the measurement grid. */
-    std::vector<float> measurementFloor(const std::vector<float>& floor) const;
     void keep(Call call);
     void trimHistory();
 
@@ -53,16 +51,12 @@ private:
     int m_channel = 0;
     qint64 m_firstSample = 0;
     FramePowers m_powers;
-    FramePowers m_measurePowers;
     NoiseFloorTracker m_floor;
 
     std::vector<float> m_history;
     qint64 m_historyStart = 0;
     qint64 m_nextFrame = 0;
     std::vector<float> m_power;
-    std::vector<float> m_smoothed;
-    std::vector<float> m_previous;
-    std::vector<float> m_stat;
 
     std::optional<Segment> m_open;
     std::vector<Call> m_calls;

@@ -16,12 +16,21 @@ constexpr double edgeExcessDb = 10;
 // A strong call ends where it falls this far below its own peak (dB) rather than into the noise, so that
 // its reverberation and the window's reach do not lengthen it.
 constexpr double edgeBelowPeakDb = 20;
-// A frame's centre sees the call this long before it starts (a fraction of the frame length).
-constexpr double edgeReach = 0.35;
-// Sound spread over more than this share of the band at its peak is a click or a burst, not a call;
-// bins count when they are above the threshold and within 25 dB of the peak.
+// The first frame that rises above the edge is centred this long (a share of the frame length) before
+// the call's start, where the window's tail already holds the call's first instants; the last one as long
+// after its end.
+constexpr double edgeLag = 0.1;
+// A frame whose sound covers more than this share of the spectrum is a click or a burst of noise, not a
+// call, whose energy at any instant lies near its ridge and harmonics. Bins count from this far above the
+// noise (dB), which a bin of noise alone passes about one time in twelve, and within the second figure of
+// the frame's strongest bin, below which a loud call's leakage through the window lies.
 constexpr double maxSpread = 0.5;
-constexpr double spreadBelowPeakDb = 25;
+constexpr double spreadExcessDb = 4;
+constexpr double spreadBelowPeakDb = 30;
+// A call fading for a moment into the noise (a constant frequency under interference) is followed
+// through the dip while its ridge stays this far above the noise (dB) within this many bins of its course.
+constexpr double followExcessDb = 4;
+constexpr int followBins = 2;
 // The characteristic frequency is looked for in the last 40 % of the call.
 constexpr double finalPart = 0.4;
 // The SNR counts the noise this far (real Hz) beyond the call's lowest and highest frequencies.
@@ -36,10 +45,11 @@ double toDb(double power) {
 }
 
 struct RidgePoint {
-    double centre = 0; ///< file sample at the frame's centre
-    double excess = 0; ///< ridge power over the floor
-    double power = 0;  ///< interpolated peak power of the ridge
-    double bin = 0;    ///< interpolated ridge position, in bins
+    double centre = 0;      ///< file sample at the frame's centre
+    double excess = 0;      ///< ridge power over the floor
+    double power = 0;       ///< interpolated peak power of the ridge
+    double bin = 0;         ///< interpolated ridge position, in bins
+    bool broadband = false; ///< sound over most of the band: a click or a burst
 };
 
 // A parabola through the dB levels of a bin and its neighbours: the peak between bins, and its power.
@@ -52,56 +62,58 @@ std::pair<double, double> interpolatedPeak(double before, double at, double afte
     return {offset, fromDb(b - 0.25 * (a - c) * offset)};
 }
 
-// The frames of a candidate a fine hop apart: the power of every bin of the band and the ridge (the
-// strongest bin over the floor, among those where the candidate was found), between bins.
+// The frames of a candidate a fine hop apart: the power of every bin and the ridge (the strongest bin
+// over the floor, among those where the candidate was found), between bins.
 class FineFrames {
 public:
     FineFrames(std::span<const float> samples, qint64 samplesStart, const CallCandidate& candidate,
                const CallAnalysis& analysis, FramePowers& powers)
-        : m_floor(candidate.floor), m_first(analysis.measurement.firstBin - 1),
-          m_width(analysis.measurement.endBin - m_first + 1) {
-        const FrameGrid& grid = analysis.measurement;
-        const int n = grid.fftSize;
-        const int lo = std::max(grid.firstBin, candidate.firstBin - 2);
-        const int hi = std::min(grid.endBin, candidate.endBin + 2);
+        : m_floor(candidate.floor), m_width(analysis.binCount()) {
+        const int n = analysis.fftSize;
+        const int lo = std::max(analysis.firstBin, candidate.firstBin - 2);
+        const int hi = std::min(analysis.endBin, candidate.endBin + 2);
         const qint64 samplesEnd = samplesStart + qint64(samples.size());
         const qint64 lastStart = std::min(samplesEnd - n, candidate.endSample);
         for (qint64 start = std::max(samplesStart, candidate.startSample - n); start <= lastStart && hi > lo;
-             start += grid.hop) {
+             start += analysis.fineHop) {
             m_levels.resize(m_levels.size() + std::size_t(m_width));
             float* level = m_levels.data() + m_levels.size() - std::size_t(m_width);
-            powers.compute(samples.data() + (start - samplesStart), m_first, m_width, level);
+            powers.compute(samples.data() + (start - samplesStart), 0, m_width, level);
             m_ridge.push_back(ridge(level, lo, hi, double(start) + n / 2.0));
         }
     }
 
     const std::vector<RidgePoint>& ridge() const { return m_ridge; }
+    const std::vector<float>& floor() const { return m_floor; }
     /** The power of bin k at frame i. */
-    float level(std::size_t i, int k) const {
-        return m_levels[i * std::size_t(m_width) + std::size_t(k - m_first)];
-    }
-    /** Bins with a power, [firstBin(), endBin()). */
-    int firstBin() const { return m_first; }
-    int endBin() const { return m_first + m_width; }
+    float level(std::size_t i, int k) const { return m_levels[i * std::size_t(m_width) + std::size_t(k)]; }
+    int binCount() const { return m_width; }
 
 private:
     RidgePoint ridge(const float* level, int lo, int hi, double centre) const {
         int best = lo;
         double bestExcess = -1;
         for (int k = lo; k < hi; ++k) {
-            const double excess = level[k - m_first] / std::max(m_floor[std::size_t(k)], 1e-30f);
+            const double excess = level[k] / std::max(m_floor[std::size_t(k)], 1e-30f);
             if (excess > bestExcess) {
                 bestExcess = excess;
                 best = k;
             }
         }
-        const auto [offset, power] =
-            interpolatedPeak(level[best - m_first - 1], level[best - m_first], level[best - m_first + 1]);
-        return {centre, bestExcess, power, best + offset};
+        const auto [offset, power] = interpolatedPeak(level[best - 1], level[best], level[best + 1]);
+        std::vector<double> excess(std::size_t(m_width), 0.0);
+        double strongest = 0;
+        for (int k = 1; k < m_width; ++k) {
+            excess[std::size_t(k)] = level[k] / std::max(m_floor[std::size_t(k)], 1e-30f);
+            strongest = std::max(strongest, excess[std::size_t(k)]);
+        }
+        const double limit = std::max(fromDb(spreadExcessDb), strongest / fromDb(spreadBelowPeakDb));
+        const auto spread =
+            std::count_if(excess.begin() + 1, excess.end(), [limit](double e) { return e >= limit; });
+        return {centre, bestExcess, power, best + offset, double(spread) > maxSpread * (m_width - 1)};
     }
 
     const std::vector<float>& m_floor;
-    int m_first;
     int m_width;
     std::vector<float> m_levels;
     std::vector<RidgePoint> m_ridge;
@@ -112,18 +124,46 @@ struct Span {
     std::size_t last = 0;
 };
 
-// Runs of frames above the noise edge, joined when less than the merge gap apart.
-std::vector<Span> soundGroups(const std::vector<RidgePoint>& points, const CallAnalysis& analysis) {
+// Whether the ridge of frame `from` can be followed frame by frame to frame `to`, never leaving the
+// bins near its course nor falling back into the noise.
+bool followed(const FineFrames& frames, std::size_t from, std::size_t to) {
+    const std::vector<RidgePoint>& points = frames.ridge();
+    const double limit = fromDb(followExcessDb);
+    int course = int(std::lround(points[from].bin));
+    for (std::size_t i = from + 1; i <= to; ++i) {
+        int best = -1;
+        double strongest = limit;
+        for (int k = std::max(1, course - followBins);
+             k <= std::min(frames.binCount() - 2, course + followBins); ++k) {
+            const double excess = frames.level(i, k) / std::max(frames.floor()[std::size_t(k)], 1e-30f);
+            if (excess >= strongest) {
+                strongest = excess;
+                best = k;
+            }
+        }
+        if (best < 0 || points[i].broadband) {
+            return false;
+        }
+        course = best;
+    }
+    return std::abs(points[to].bin - course) <= followBins + 1;
+}
+
+// Runs of frames above the noise edge, clicks and bursts left out, joined when less than the merge gap
+// apart or when the call can be followed from one to the next.
+std::vector<Span> soundGroups(const FineFrames& frames, const CallAnalysis& analysis) {
+    const std::vector<RidgePoint>& points = frames.ridge();
     const double edge = fromDb(edgeExcessDb);
-    const double reach = edgeReach * analysis.measurement.fftSize;
+    const double lag = edgeLag * analysis.fftSize;
     std::vector<Span> groups;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        if (points[i].excess < edge) {
+        if (points[i].excess < edge || points[i].broadband) {
             continue;
         }
         if (!groups.empty()) {
-            const double gap = (points[i].centre - reach) - (points[groups.back().last].centre + reach);
-            if (gap < analysis.mergeGapSamples) {
+            const std::size_t last = groups.back().last;
+            const double gap = (points[i].centre + lag) - (points[last].centre - lag);
+            if (gap < analysis.mergeGapSamples || (i > last + 1 && followed(frames, last, i))) {
                 groups.back().last = i;
                 continue;
             }
@@ -133,23 +173,14 @@ std::vector<Span> soundGroups(const std::vector<RidgePoint>& points, const CallA
     return groups;
 }
 
-// Share of the band's bins carrying the sound at a frame: near 1 for clicks and bursts.
-double spread(const FineFrames& frames, std::size_t frame, const std::vector<float>& floor, double limit) {
-    int above = 0;
-    for (int k = frames.firstBin() + 1; k + 1 < frames.endBin(); ++k) {
-        above += frames.level(frame, k) >= limit * floor[std::size_t(k)] ? 1 : 0;
-    }
-    return double(above) / std::max(1, frames.endBin() - frames.firstBin() - 2);
-}
-
 // The ridge's frequency at an edge of the call. Frames that reach over the edge see the call's first
 // (or last) instants blended with the next ones, so the ridge is followed back from the frames that lie
 // wholly inside: a line through those of the next half frame, carried to the edge.
 double edgeBin(const std::vector<const RidgePoint*>& ridge, double edge, double inward, int fftSize) {
     double n = 0, st = 0, sf = 0, stt = 0, stf = 0;
     for (const RidgePoint* point : ridge) {
-        const double t = (point->centre - edge) * inward;
-        if (t >= fftSize / 2.0 && t <= fftSize) {
+        const double t = (point->centre - edge) * inward / fftSize;
+        if (t >= 0.5 && t <= 1) {
             n += 1;
             st += t;
             sf += point->bin;
@@ -199,32 +230,30 @@ std::vector<Call> measureCandidate(std::span<const float> samples, qint64 sample
     const FineFrames frames(samples, samplesStart, candidate, analysis, powers);
     const std::vector<RidgePoint>& points = frames.ridge();
     const std::vector<float>& floor = candidate.floor;
-    const FrameGrid& grid = analysis.measurement;
-    const double reach = edgeReach * grid.fftSize;
-    const double binHz = analysis.binHz(grid);
+    const double lag = edgeLag * analysis.fftSize;
+    const double binHz = analysis.binHz();
     std::vector<Call> calls;
-    for (const Span group : soundGroups(points, analysis)) {
+    for (const Span group : soundGroups(frames, analysis)) {
+        // Groups start and end on frames of sound; clicks inside them are left out.
         std::size_t loudest = group.first;
         double peakExcess = 0;
         for (std::size_t i = group.first; i <= group.last; ++i) {
-            peakExcess = std::max(peakExcess, points[i].excess);
-            loudest = points[i].power > points[loudest].power ? i : loudest;
+            if (!points[i].broadband) {
+                peakExcess = std::max(peakExcess, points[i].excess);
+                loudest = points[i].power > points[loudest].power ? i : loudest;
+            }
         }
         const double edge = std::max(fromDb(edgeExcessDb), peakExcess / fromDb(edgeBelowPeakDb));
         std::vector<std::size_t> inside;
         for (std::size_t i = group.first; i <= group.last; ++i) {
-            if (points[i].excess >= edge) {
+            if (points[i].excess >= edge && !points[i].broadband) {
                 inside.push_back(i);
             }
         }
-        const double startSample = points[inside.front()].centre - reach;
-        const double endSample = points[inside.back()].centre + reach;
+        const double startSample = points[inside.front()].centre + lag;
+        const double endSample = points[inside.back()].centre - lag;
         const double length = endSample - startSample;
         if (length < analysis.minDurationSamples || length > analysis.maxDurationSamples) {
-            continue;
-        }
-        const double spreadLimit = std::max(analysis.thresholdRatio, peakExcess / fromDb(spreadBelowPeakDb));
-        if (spread(frames, loudest, floor, spreadLimit) > maxSpread) {
             continue;
         }
 
@@ -236,9 +265,9 @@ std::vector<Call> measureCandidate(std::span<const float> samples, qint64 sample
         for (const std::size_t i : inside) {
             ridge.push_back(&points[i]);
         }
-        const double lastBin = grid.binCount() - 1;
-        const double startBin = std::clamp(edgeBin(ridge, startSample, 1, grid.fftSize), 1.0, lastBin);
-        const double endBin = std::clamp(edgeBin(ridge, endSample, -1, grid.fftSize), 1.0, lastBin);
+        const double lastBin = analysis.binCount() - 1;
+        const double startBin = std::clamp(edgeBin(ridge, startSample, 1, analysis.fftSize), 1.0, lastBin);
+        const double endBin = std::clamp(edgeBin(ridge, endSample, -1, analysis.fftSize), 1.0, lastBin);
         double low = std::min(startBin, endBin);
         double high = std::max(startBin, endBin);
         for (const RidgePoint* point : ridge) {
@@ -249,13 +278,13 @@ std::vector<Call> measureCandidate(std::span<const float> samples, qint64 sample
         call.highFrequency = high * binHz;
         call.startFrequency = startBin * binHz;
         call.endFrequency = endBin * binHz;
-        const int slopeSpan = std::max(1, grid.fftSize / (4 * grid.hop));
+        const int slopeSpan = std::max(1, analysis.fftSize / (4 * analysis.fineHop));
         call.characteristicFrequency = characteristicBin(ridge, startSample, endSample, slopeSpan) * binHz;
 
         // The call's spectrum, summed over its frames, over its own band widened by the SNR margin.
         const int margin = int(std::ceil(snrMarginHz / binHz));
-        const int bandLo = std::max(frames.firstBin() + 1, int(std::floor(low)) - margin);
-        const int bandHi = std::min(frames.endBin() - 1, int(std::ceil(high)) + margin + 1);
+        const int bandLo = std::max(1, int(std::floor(low)) - margin);
+        const int bandHi = std::min(frames.binCount() - 1, int(std::ceil(high)) + margin + 1);
         // The noise is taken out, so that a tilted background does not pull the peak to its side.
         std::vector<double> spectrum(std::size_t(bandHi - bandLo + 2), 0.0);
         for (const std::size_t i : inside) {

@@ -16,10 +16,10 @@ struct CallCandidate {
     /** File samples covered by its frames above the threshold. */
     qint64 startSample = 0;
     qint64 endSample = 0;
-    /** Bins of the measurement grid where it rose above the threshold, [firstBin, endBin). */
+    /** Bins where it rose above the threshold, [firstBin, endBin). */
     int firstBin = 0;
     int endBin = 0;
-    /** Mean noise power per bin of the measurement grid where it lies. */
+    /** Mean noise power per bin where it lies. */
     std::vector<float> floor;
 };
 

@@ -16,10 +16,11 @@ struct DisplayLevels {
 
 /**
  * The threshold and contrast that make a recording readable at first sight: its background noise in
- * the band shown [frequencyMin, frequencyMax] (file Hz) maps to the palette's first colour and sounds
- * a few tens of dB above it spread over the palette. The noise is read in the display's own dB scale,
- * which depends on its FFT size and window (`display`). Whole numbers within the controls' ranges
- * (threshold -120 to -20 dB, contrast -50 to 50); an empty floor gives the defaults.
+ * the band shown [frequencyMin, frequencyMax] (file Hz) maps to the palette's first colour and louder
+ * sounds spread over the palette from there. The noise is read in the display's own dB scale, which
+ * depends on its FFT size and window (`display`). Whole numbers within the controls' ranges (threshold
+ * -120 to -20 dB, contrast -50 to 0 here); an empty floor, or one with no bin in the band, gives the
+ * defaults.
  */
 DisplayLevels autoDisplayLevels(const NoiseFloor& floor, const SpectralSettings& display, double frequencyMin,
                                 double frequencyMax);

@@ -9,11 +9,11 @@
 namespace kolibra {
 
 namespace {
-// The level is this percentile of the frames. Frames here are averages of about six bin powers, so
-// their spread is narrow, and the low percentile times this factor (measured on white and pink noise)
-// is the mean noise power.
+// The level is this percentile of the frames. The power of a bin of noise is spread exponentially,
+// whose 20th percentile is -ln(0.8) = 0.223 times the mean: this factor makes it the mean noise power.
 constexpr double levelPercentile = 0.2;
-constexpr float percentileToMean = 1.86f;
+constexpr float percentileToMean = 4.48f;
+constexpr float clearlyAbove = 10;
 
 // The step of a positive float's level is read from its bits: the exponent and the top four bits of the
 // mantissa, 16 steps per octave. Levels outside [2^-100, 2^27] count at the ends.
@@ -36,13 +36,13 @@ float powerOf(int step) {
 NoiseFloorTracker::NoiseFloorTracker(int binCount, int blockFrames)
     : m_bins(binCount), m_blockFrames(std::min(blockFrames, 65'535)),
       m_floorDbSum(std::size_t(binCount), 0.0), m_histogram(std::size_t(binCount) * steps, 0) {
-    m_filling.stats.reserve(std::size_t(m_bins) * std::size_t(m_blockFrames));
+    m_filling.powers.reserve(std::size_t(m_bins) * std::size_t(m_blockFrames));
 }
 
-void NoiseFloorTracker::add(const float* stats) {
-    m_filling.stats.insert(m_filling.stats.end(), stats, stats + m_bins);
+void NoiseFloorTracker::add(const float* powers) {
+    m_filling.powers.insert(m_filling.powers.end(), powers, powers + m_bins);
     for (int k = 0; k < m_bins; ++k) {
-        ++m_histogram[std::size_t(k) * steps + std::size_t(stepOf(stats[k]))];
+        ++m_histogram[std::size_t(k) * steps + std::size_t(stepOf(powers[k]))];
     }
     if (++m_filling.frames == m_blockFrames) {
         closeBlock();
@@ -52,24 +52,34 @@ void NoiseFloorTracker::add(const float* stats) {
 void NoiseFloorTracker::closeBlock() {
     FloorBlock& block = m_filling;
     block.level.assign(std::size_t(m_bins), 0.0f);
-    const int rank = int(levelPercentile * (block.frames - 1));
     for (int k = 0; k < m_bins; ++k) {
         quint16* counts = m_histogram.data() + std::size_t(k) * steps;
-        int below = 0;
-        int step = 0;
-        while (below + counts[step] <= rank) {
-            below += counts[step++];
+        const auto levelAt = [&](int rank) {
+            int below = 0;
+            int step = 0;
+            while (below + counts[step] <= rank) {
+                below += counts[step++];
+            }
+            // Within the step, the ranks are spread evenly over its width, a 16th of an octave.
+            const float within = (float(rank - below) + 0.5f) / float(counts[step]);
+            return powerOf(step) * std::exp2(within / 16) * percentileToMean;
+        };
+        // Frames far above this first estimate are calls, not noise (noise passes ten times its mean
+        // power once in 20,000 frames): the percentile is taken again among the others, so that a bat
+        // calling on one frequency much of the time does not raise the floor there.
+        const float first = levelAt(int(levelPercentile * (block.frames - 1)));
+        int calls = 0;
+        for (int step = stepOf(first * clearlyAbove); step < steps; ++step) {
+            calls += counts[step];
         }
-        // Within the step, the ranks are spread evenly over its width, a 16th of an octave.
-        const float within = (float(rank - below) + 0.5f) / float(counts[step]);
-        block.level[std::size_t(k)] = powerOf(step) * std::exp2(within / 16) * percentileToMean;
+        block.level[std::size_t(k)] = levelAt(int(levelPercentile * std::max(0, block.frames - calls - 1)));
         std::fill(counts, counts + steps, quint16(0));
     }
     const qint64 next = block.firstFrame + block.frames;
     m_complete.push_back(std::move(block));
     m_filling = FloorBlock();
     m_filling.firstFrame = next;
-    m_filling.stats.reserve(std::size_t(m_bins) * std::size_t(m_blockFrames));
+    m_filling.powers.reserve(std::size_t(m_bins) * std::size_t(m_blockFrames));
 }
 
 bool NoiseFloorTracker::takeReady(FloorBlock& block, std::vector<float>& floor, bool finishing) {

@@ -10,8 +10,8 @@ namespace kolibra {
 struct FloorBlock {
     qint64 firstFrame = 0;
     int frames = 0;
-    /** Frame-major: frame i's statistic for every bin at [i·bins, (i+1)·bins). */
-    std::vector<float> stats;
+    /** Frame-major: frame i's power in every bin at [i·bins, (i+1)·bins). */
+    std::vector<float> powers;
     /** The block's own noise level per bin. */
     std::vector<float> level;
 };
@@ -32,8 +32,8 @@ class NoiseFloorTracker {
 public:
     NoiseFloorTracker(int binCount, int blockFrames);
 
-    /** Adds the next frame's statistic: mean noise power of each of binCount bins. */
-    void add(const float* stats);
+    /** Adds the next frame: the power of each of binCount bins. */
+    void add(const float* powers);
     /**
      * Moves the next block whose floor is known into `block`, with that floor (mean noise power per bin).
      * Once `finishing`, the last blocks are handed out with the neighbours they have. False when none is

@@ -12,7 +12,7 @@ namespace kolibra::test {
 namespace {
 
 constexpr double pi = std::numbers::pi;
-constexpr double rampSeconds = 0.00025;
+constexpr double rampSeconds = 0.0001;
 constexpr double snrMarginHz = 5000;
 
 // Paul Kellet's pinking filter: six one-pole sections, a direct path and a one-sample delayed path.
@@ -126,6 +126,21 @@ void addAt(std::vector<double>& mix, double rate, double start, const std::vecto
 }
 
 } // namespace
+
+double noiseDensity(const SyntheticRecording& recording, double frequency) {
+    const double nyquist = recording.realRate / 2;
+    const double variance = recording.noiseLevel * recording.noiseLevel;
+    if (recording.noise == NoiseKind::White) {
+        return variance / nyquist;
+    }
+    // The filter's response there over its mean response across the band.
+    constexpr int steps = 4000;
+    double mean = 0;
+    for (int i = 0; i < steps; ++i) {
+        mean += pinkResponse((i + 0.5) / steps / 2) / steps;
+    }
+    return variance * pinkResponse(frequency / recording.realRate) / mean / nyquist;
+}
 
 double callFrequency(const SyntheticCall& call, double t) {
     const double x = std::clamp(t / call.duration, 0.0, 1.0);

@@ -20,7 +20,7 @@ enum class CallShape {
 enum class NoiseKind { White, Pink };
 
 enum class Envelope {
-    Flat, ///< full level between raised-cosine ramps of 0.25 ms (a fifth of a shorter call): sharp edges
+    Flat, ///< full level between raised-cosine ramps of 0.1 ms: sharp edges
     Bell  ///< sin² over the whole call, as many bats shape theirs: a clear maximum of energy, faint edges
 };
 
@@ -84,6 +84,9 @@ struct CallTruth {
     /** Frequency where the sweep is slowest in the last 40 % of the call. */
     double characteristicFrequency = 0;
 };
+
+/** The noise's one-sided power spectral density at a real frequency, full scale² per real hertz. */
+double noiseDensity(const SyntheticRecording& recording, double frequency);
 
 /** The samples at the real rate. */
 std::vector<float> synthesize(const SyntheticRecording& recording);
