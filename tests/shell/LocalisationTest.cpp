@@ -52,9 +52,9 @@ TEST(Dictionaries, HoldTheSameKeysInTheSameOrder) {
     // The 381 interface texts, the welcome screen's button that opens the example recording, the
     // table's two notices about a file read and saved in Windows-1252, the directory loading notice, and
     // the save's progress and its refusal of a file over 4 GiB, the table's section of the shortcut
-    // list (its title and three lines), and the table's refusal of a file too large for it and of an
-    // import that ran out of memory; the calls' commands, dialog, list, progress and failure, their
-    // section of the shortcut list, and the sixteen column headers of the calls table.
+    // list (its title and three lines), the table's refusal of a file too large for it and of an
+    // import that ran out of memory, the sixteen column headers of the calls table, and the calls'
+    // commands, dialog, list, progress and failure, with their section of the shortcut list.
     ASSERT_EQ(english.size(), 443u);
     ASSERT_EQ(french.size(), english.size());
     auto e = english.begin();
