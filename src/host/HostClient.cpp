@@ -155,4 +155,16 @@ QFuture<Result<std::optional<UpdateRecord>>> HostClient::checkAppUpdate() {
         [](const BridgeAnswer& answer) { return nullable(answer.jsonValue(), &updateRecordFromJson); });
 }
 
+QFuture<Result<WavChunkList>> HostClient::readWavChunks(const QString& path) {
+    return call<WavChunkList>("read_wav_chunks", {{"path", toJson(path)}}, [](const BridgeAnswer& answer) {
+        return wavChunkListFromJson(answer.jsonValue());
+    });
+}
+
+QFuture<Result<RepairedCopy>> HostClient::repairWavFile(const QString& path, bool dryRun) {
+    return call<RepairedCopy>(
+        "repair_wav_file", {{"path", toJson(path)}, {"dryRun", dryRun}},
+        [](const BridgeAnswer& answer) { return repairedCopyFromJson(answer.jsonValue()); });
+}
+
 } // namespace kolibra

@@ -3,7 +3,9 @@
 #include "host/BridgeAnswer.h"
 #include "host/HostRecords.h"
 #include "host/Result.h"
+#include "host/WavChunks.h"
 #include "host/WavMetadata.h"
+#include "host/WavRepair.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -45,6 +47,9 @@ public:
     QFuture<Result<std::monostate>> openExternalUrl(const QString& url);
     QFuture<Result<QByteArray>> readAppIcon();
     QFuture<Result<std::optional<UpdateRecord>>> checkAppUpdate();
+    QFuture<Result<WavChunkList>> readWavChunks(const QString& path);
+    /** With `dryRun` only what a repair would fix; otherwise the copy written beside the file. */
+    QFuture<Result<RepairedCopy>> repairWavFile(const QString& path, bool dryRun);
 
 private:
     template <typename T, typename Decode>

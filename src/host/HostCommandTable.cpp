@@ -6,8 +6,10 @@
 #include "host/FileCommands.h"
 #include "host/FileExtension.h"
 #include "host/SaveCommands.h"
+#include "host/WavChunks.h"
 #include "host/WavFileFinder.h"
 #include "host/WavHeaderReader.h"
+#include "host/WavRepair.h"
 
 #include <new>
 
@@ -56,6 +58,8 @@ std::span<const HostCommandTable::Entry> HostCommandTable::entries() {
         {"open_external_url", &Table::openExternalUrl},
         {"read_app_icon", &Table::readAppIcon},
         {"check_app_update", &Table::checkAppUpdate},
+        {"read_wav_chunks", &Table::readWavChunks},
+        {"repair_wav_file", &Table::repairWavFile},
     };
     return kEntries;
 }
@@ -257,6 +261,26 @@ BridgeAnswer HostCommandTable::checkAppUpdate(ArgumentDecoder& arguments) {
         return BridgeAnswer::error(result.error());
     }
     return nullableAnswer(result.value() ? std::optional<Json>(toJson(*result.value())) : std::nullopt);
+}
+
+BridgeAnswer HostCommandTable::readWavChunks(ArgumentDecoder& arguments) {
+    const QString path = arguments.path("path");
+    if (!arguments.ok()) {
+        return BridgeAnswer::error(arguments.error());
+    }
+    if (!hasExtension(path, u"wav")) {
+        return BridgeAnswer::error(QStringLiteral("The file must use the .wav extension."));
+    }
+    return jsonAnswer(kolibra::readWavChunks(path));
+}
+
+BridgeAnswer HostCommandTable::repairWavFile(ArgumentDecoder& arguments) {
+    const QString path = arguments.path("path");
+    const bool dryRun = arguments.flag("dryRun");
+    if (!arguments.ok()) {
+        return BridgeAnswer::error(arguments.error());
+    }
+    return jsonAnswer(kolibra::repairWavFile(m_services.dialogs, path, dryRun));
 }
 
 } // namespace kolibra

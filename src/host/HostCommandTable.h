@@ -20,7 +20,7 @@ struct HostServices {
 };
 
 /**
- * The sixteen host commands by name: decodes each command's arguments, refusing them with the bridge's
+ * The host commands by name: decodes each command's arguments, refusing them with the bridge's
  * own text before the body runs, then runs the body and encodes its answer. Runs on the calling thread;
  * apart from the update check, one thread at a time.
  */
@@ -55,6 +55,8 @@ private:
     BridgeAnswer openExternalUrl(ArgumentDecoder& arguments);
     BridgeAnswer readAppIcon(ArgumentDecoder& arguments);
     BridgeAnswer checkAppUpdate(ArgumentDecoder& arguments);
+    BridgeAnswer readWavChunks(ArgumentDecoder& arguments);
+    BridgeAnswer repairWavFile(ArgumentDecoder& arguments);
 
     HostServices m_services;
     SampleRangeReader m_sampleRanges;

@@ -1,101 +1,48 @@
 #include "host/WavHeaderParser.h"
 
+#include "host/WavContainer.h"
+
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <vector>
 
 namespace kolibra {
-namespace {
-
-constexpr std::uint64_t searchBlockSize = 65'536;
-constexpr std::size_t headerLength = 12; // "RIFF", size, "WAVE"
-
-std::uint16_t u16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t u32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-bool isContainerHeader(const std::uint8_t* p) {
-    return std::memcmp(p, "RIFF", 4) == 0 && std::memcmp(p + 8, "WAVE", 4) == 0;
-}
-
-/** The offset of the first "RIFF"…"WAVE" header. Each block is joined to the last 11 bytes of the one
- *  before, so a header split across blocks is still found. */
-Result<std::uint64_t> findContainer(WavByteSource& source) {
-    const std::uint64_t length = source.length();
-    std::vector<std::uint8_t> buffer;
-    buffer.reserve(headerLength - 1 + static_cast<std::size_t>(std::min(searchBlockSize, length)));
-    std::uint64_t position = 0;
-    while (position < length) {
-        const auto blockLength = static_cast<std::size_t>(std::min(searchBlockSize, length - position));
-        const std::size_t carried = buffer.size();
-        buffer.resize(carried + blockLength);
-        if (auto error = source.readAt(position, std::span(buffer).subspan(carried))) {
-            return Failure{*error};
-        }
-        for (std::size_t i = 0; i + headerLength <= buffer.size(); ++i) {
-            if (buffer[i] == 'R' && isContainerHeader(buffer.data() + i)) {
-                return position - carried + i;
-            }
-        }
-        const std::size_t keep = std::min(headerLength - 1, buffer.size());
-        buffer.erase(buffer.begin(), buffer.end() - static_cast<std::ptrdiff_t>(keep));
-        position += blockLength;
-    }
-    return Failure{QStringLiteral("The file is not a valid RIFF WAV container.")};
-}
-
-} // namespace
 
 Result<WavMetadata> parseWavHeader(WavByteSource& source, MissingFormatRule rule) {
-    const auto container = findContainer(source);
+    const auto container = readWavContainer(source);
     if (!container) {
         return Failure{container.error()};
     }
-    const std::uint64_t start = *container;
-    std::array<std::uint8_t, 40> bytes{};
-    if (auto error = source.readAt(start + 4, std::span(bytes).first(4))) {
-        return Failure{*error};
-    }
-    const std::uint64_t end = std::min(start + 8 + u32(bytes.data()), source.length());
-
     WavMetadata metadata;
     bool formatDecoded = false;
     bool dataFound = false;
-    std::uint64_t position = start + 12;
-    while (position + 8 <= end) {
-        if (auto error = source.readAt(position, std::span(bytes).first(8))) {
-            return Failure{*error};
-        }
-        const std::uint32_t size = u32(bytes.data() + 4);
-        const std::uint64_t contents = position + 8;
-        if (contents + size > end) {
-            return Failure{QStringLiteral("The WAV file contains a truncated chunk.")};
-        }
-        if (std::memcmp(bytes.data(), "fmt ", 4) == 0 && size >= 16) {
-            const std::size_t readLength = std::min<std::size_t>(size, bytes.size());
-            if (auto error = source.readAt(contents, std::span(bytes).first(readLength))) {
-                return Failure{*error};
+    std::optional<QString> failure;
+    const auto visit = [&](const WavChunkHeader& chunk) {
+        if (chunk.is("fmt ") && chunk.size >= 16) {
+            std::array<std::uint8_t, 40> bytes{};
+            const std::size_t readLength = std::min<std::uint64_t>(chunk.size, bytes.size());
+            if ((failure = source.readAt(chunk.contents, std::span(bytes).first(readLength)))) {
+                return false;
             }
-            const std::uint16_t tag = u16(bytes.data());
-            metadata.audioFormat = tag == 0xFFFE && size >= 40 ? u16(bytes.data() + 24) : tag;
-            metadata.channels = u16(bytes.data() + 2);
-            metadata.sampleRate = u32(bytes.data() + 4);
-            metadata.byteRate = u32(bytes.data() + 8);
-            metadata.blockAlign = u16(bytes.data() + 12);
-            metadata.bitsPerSample = u16(bytes.data() + 14);
+            const std::uint16_t tag = readLe16(bytes.data());
+            metadata.audioFormat = tag == 0xFFFE && chunk.size >= 40 ? readLe16(bytes.data() + 24) : tag;
+            metadata.channels = readLe16(bytes.data() + 2);
+            metadata.sampleRate = readLe32(bytes.data() + 4);
+            metadata.byteRate = readLe32(bytes.data() + 8);
+            metadata.blockAlign = readLe16(bytes.data() + 12);
+            metadata.bitsPerSample = readLe16(bytes.data() + 14);
             formatDecoded = true;
-        } else if (std::memcmp(bytes.data(), "data", 4) == 0) {
-            metadata.dataOffset = contents;
-            metadata.dataSize = size;
+        } else if (chunk.is("data")) {
+            metadata.dataOffset = chunk.contents;
+            metadata.dataSize = chunk.size;
             dataFound = true;
         }
-        position = contents + size + (size & 1U);
+        return true;
+    };
+    if (auto error = walkWavChunks(source, *container, visit)) {
+        return Failure{*error};
+    }
+    if (failure) {
+        return Failure{*failure};
     }
 
     const bool formatMissing =

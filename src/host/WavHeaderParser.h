@@ -15,7 +15,8 @@ enum class MissingFormatRule { ZeroFormatCode, NoFormatChunk };
 
 /**
  * Finds the RIFF/WAVE container anywhere in the source (read in 65,536-byte blocks), walks its chunks
- * and validates the format. Only "fmt " and "data" are read; the last of each kind wins.
+ * and validates the format. Only "fmt " and "data" are read; the last of each kind wins. RF64 and BW64
+ * containers are read alike, with the 64-bit data size of their "ds64" chunk.
  */
 Result<WavMetadata> parseWavHeader(WavByteSource& source, MissingFormatRule rule);
 

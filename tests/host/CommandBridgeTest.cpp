@@ -18,14 +18,14 @@ using test::BridgeFixture;
 using test::makeTree;
 using test::scratchDir;
 
-TEST(CommandBridge, KnowsTheSixteenCommands) {
+TEST(CommandBridge, KnowsTheSixteenCommandsAndTheRecordersMetadataOnes) {
     EXPECT_EQ(HostCommandTable::commandNames(),
               (QStringList{u"select_audio_file"_qs, u"select_audio_directory"_qs, u"select_csv_file"_qs,
                            u"list_sibling_audio_files"_qs, u"read_audio_file"_qs, u"read_wav_metadata"_qs,
                            u"read_wav_sample_range_f32"_qs, u"get_file_properties"_qs, u"save_audio_file"_qs,
                            u"save_csv_file"_qs, u"save_canvas_file"_qs, u"find_wav_file_in_directory"_qs,
                            u"scan_wav_matches_in_directory"_qs, u"open_external_url"_qs, u"read_app_icon"_qs,
-                           u"check_app_update"_qs}));
+                           u"check_app_update"_qs, u"read_wav_chunks"_qs, u"repair_wav_file"_qs}));
 }
 
 TEST(CommandBridge, ArgumentsAreRefusedBeforeTheBodyRuns) {

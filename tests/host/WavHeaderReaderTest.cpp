@@ -1,4 +1,5 @@
 #include "host/WavHeaderReader.h"
+
 #include "support/WavBytes.h"
 #include "support/test_paths.h"
 
@@ -84,7 +85,27 @@ std::vector<HeaderCase> headerCases() {
          riff(chunk("fmt ", fmtPayload(3, 1, 8000, 4, 32) + le16(0)) + fourFrames),
          Expected{3, 1, 4, 32, 12 + 26 + 8, 8, 2}},
 
+        {"RF64 with its data size in ds64",
+         rf64(fmt16Mono + chunk("data", QByteArray(8, '\x01'), 0xFFFFFFFF), 8, 4),
+         Expected{1, 1, 2, 16, 12 + 36 + 24 + 8, 8, 4}},
+        {"BW64 alike", rf64(fmt16Mono + chunk("data", QByteArray(8, '\x01'), 0xFFFFFFFF), 8, 4, "BW64"),
+         Expected{1, 1, 2, 16, 12 + 36 + 24 + 8, 8, 4}},
+        {"RF64 whose 32-bit sizes are real", rf64(fmt16Mono + fourFrames, 0, 0, "RF64", 4 + 36 + 24 + 16),
+         Expected{1, 1, 2, 16, 12 + 36 + 24 + 8, 8, 4}},
+        {"RF64 container found after a foreign tag",
+         junk(100) + rf64(fmt16Mono + chunk("data", QByteArray(8, '\x01'), 0xFFFFFFFF), 8, 4),
+         Expected{1, 1, 2, 16, 100 + 12 + 36 + 24 + 8, 8, 4}},
+
         {"empty file", QByteArray(), std::nullopt, "The file is not a valid RIFF WAV container."},
+        {"RF64 whose ds64 data size runs past the end",
+         rf64(fmt16Mono + chunk("data", QByteArray(8, '\x01'), 0xFFFFFFFF), 1'000'000, 500'000), std::nullopt,
+         "The WAV file contains a truncated chunk."},
+        {"RF64 without ds64 cannot size a 0xFFFFFFFF data chunk",
+         "RF64" + le32(0xFFFFFFFF) + "WAVE" + fmt16Mono + chunk("data", QByteArray(8, '\x01'), 0xFFFFFFFF),
+         std::nullopt, "The WAV file contains a truncated chunk."},
+        {"RF64 followed by another form type is no container",
+         "RF64" + le32(4) + "AVI " + QByteArray(40, 'x'), std::nullopt,
+         "The file is not a valid RIFF WAV container."},
         {"only near misses", junk(5000), std::nullopt, "The file is not a valid RIFF WAV container."},
         {"RIFF then WAVE one byte too late", "RIFF" + le32(4) + "xWAVE", std::nullopt,
          "The file is not a valid RIFF WAV container."},

@@ -53,6 +53,20 @@ inline QByteArray riff(const QByteArray& chunks, std::optional<std::uint32_t> de
     return "RIFF" + le32(declared.value_or(static_cast<std::uint32_t>(chunks.size() + 4))) + "WAVE" + chunks;
 }
 
+/**
+ * An RF64 (or BW64, by `form`) container: the 32-bit RIFF size (0xFFFFFFFF unless given), "WAVE", a 28-byte
+ * "ds64" chunk with the 64-bit RIFF size (the body's unless given), data size and frame count, then the
+ * chunks.
+ */
+inline QByteArray rf64(const QByteArray& chunks, std::uint64_t dataSize, std::uint64_t frames,
+                       const char* form = "RF64", std::uint32_t riff32 = 0xFFFFFFFF,
+                       std::optional<std::uint64_t> riff64 = {}) {
+    const QByteArray ds64 = QByteArray("ds64") + le32(28) +
+                            le64(riff64.value_or(std::uint64_t(4 + 36 + chunks.size()))) + le64(dataSize) +
+                            le64(frames) + le32(0);
+    return QByteArray(form, 4) + le32(riff32) + "WAVE" + ds64 + chunks;
+}
+
 /** A canonical 44-byte-header file of 16-bit samples. */
 inline QByteArray pcm16Wav(std::uint16_t channels, std::uint32_t rate,
                            const std::vector<std::int16_t>& interleaved) {
