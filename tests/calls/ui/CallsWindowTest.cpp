@@ -60,7 +60,8 @@ TEST_F(CallsWindowTest, DetectCallsBoxesEveryCallTheGeneratorPlaced) {
         bool seen = false;
         for (int dx = -2; dx <= 2 && !seen; ++dx) {
             const QColor c = shot.pixelColor((edge + QPoint(dx, 0)) * shot.devicePixelRatio());
-            seen = c.red() > 150 && c.green() < 90 && c.blue() > 80;
+            // Magenta, blended with its halo: no colour of the default palette looks like it.
+            seen = c.red() > 150 && c.blue() > 90 && c.green() < c.red() - 60 && c.green() < c.blue();
         }
         outlined += seen;
     }
