@@ -82,7 +82,7 @@ void CallDetectionRun::pump() {
             QtConcurrent::run(std::move(work)), this,
             [this, count](bool searched) {
                 m_state->searching = false;
-                if (!searched) {
+                if (!searched || m_state->ended) {
                     return;
                 }
                 m_state->searched += count;

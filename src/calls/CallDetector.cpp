@@ -118,8 +118,9 @@ void CallDetector::trimHistory() {
     if (m_open && !m_open->tooLong) {
         needed = std::min(needed, frameStart(m_open->firstFrame));
     }
+    // Dropped in large steps: each drop moves what is kept to the front.
     const qint64 drop = needed - m_analysis.fftSize - m_historyStart;
-    if (drop > 0 && drop * 2 >= qint64(m_history.size())) {
+    if (drop > 0 && drop >= std::max<qint64>(qint64(m_history.size()) / 2, qint64(1) << 20)) {
         m_history.erase(m_history.begin(), m_history.begin() + drop);
         m_historyStart += drop;
     }

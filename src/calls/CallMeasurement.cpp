@@ -22,8 +22,8 @@ constexpr double edgeBelowPeakDb = 20;
 constexpr double edgeLag = 0.1;
 // A frame whose sound covers more than this share of the spectrum is a click or a burst of noise, not a
 // call, whose energy at any instant lies near its ridge and harmonics. Bins count from this far above the
-// noise (dB), which a bin of noise alone passes about one time in twelve, and within the second figure of
-// the frame's strongest bin, below which a loud call's leakage through the window lies.
+// noise (dB), which a bin of noise alone passes about one time in twelve, and from the second figure below
+// the frame's strongest bin (dB), as a loud call leaks through the window into bins further away.
 constexpr double maxSpread = 0.5;
 constexpr double spreadExcessDb = 4;
 constexpr double spreadBelowPeakDb = 30;
@@ -222,6 +222,48 @@ double characteristicBin(const std::vector<const RidgePoint*>& ridge, double sta
     return best;
 }
 
+// The peak frequency and the SNR, from the call's spectrum summed over its frames, over its own band
+// widened by the SNR margin (bins low to high, between bins).
+void measureSpectrum(const FineFrames& frames, const std::vector<std::size_t>& inside,
+                     const std::vector<float>& floor, double low, double high, double binHz, Call& call) {
+    const int margin = std::max(2, int(std::ceil(snrMarginHz / binHz)));
+    const int bandLo = std::max(1, int(std::floor(low)) - margin);
+    const int bandHi = std::min(frames.binCount() - 1, int(std::ceil(high)) + margin + 1);
+    // The noise is taken out, so that a tilted background does not pull the peak to its side.
+    std::vector<double> spectrum(std::size_t(bandHi - bandLo + 2), 0.0);
+    for (const std::size_t i : inside) {
+        for (int k = bandLo - 1; k <= bandHi; ++k) {
+            spectrum[std::size_t(k - bandLo + 1)] += frames.level(i, k) - floor[std::size_t(k)];
+        }
+    }
+    // Frequency of maximum energy: the peak of that spectrum within the call's range, between bins, once
+    // smoothed over neighbouring bins so that the noise left in a broad sweep's spectrum does not choose it.
+    std::vector<double> smooth(spectrum.size(), 0.0);
+    for (std::size_t k = 1; k + 1 < spectrum.size(); ++k) {
+        smooth[k] = std::max(0.0, spectrum[k - 1] + 2 * spectrum[k] + spectrum[k + 1]);
+    }
+    const int last = std::max(1, int(smooth.size()) - 2);
+    const auto from = std::size_t(std::clamp(int(std::lround(low)) - bandLo + 1, 1, last));
+    const auto to = std::size_t(std::clamp(int(std::lround(high)) - bandLo + 1, int(from), last));
+    const auto p = std::size_t(
+        std::max_element(smooth.begin() + std::ptrdiff_t(from), smooth.begin() + std::ptrdiff_t(to) + 1) -
+        smooth.begin());
+    const double least = smooth[p] * 1e-3;
+    const double offset =
+        interpolatedPeak(std::max(smooth[p - 1], least), smooth[p], std::max(smooth[p + 1], least)).first;
+    call.peakFrequency = (double(bandLo) - 1 + double(p) + offset) * binHz;
+
+    // Power in the band against the noise there: the signal is what the frames hold beyond the floor.
+    double signal = 0;
+    double noise = 0;
+    for (int k = bandLo; k < bandHi; ++k) {
+        signal += spectrum[std::size_t(k - bandLo + 1)];
+        noise += floor[std::size_t(k)];
+    }
+    signal /= double(inside.size());
+    call.snrDb = toDb(std::max(signal, noise * 1e-3) / noise);
+}
+
 } // namespace
 
 std::vector<Call> measureCandidate(std::span<const float> samples, qint64 samplesStart,
@@ -281,45 +323,7 @@ std::vector<Call> measureCandidate(std::span<const float> samples, qint64 sample
         const int slopeSpan = std::max(1, analysis.fftSize / (4 * analysis.fineHop));
         call.characteristicFrequency = characteristicBin(ridge, startSample, endSample, slopeSpan) * binHz;
 
-        // The call's spectrum, summed over its frames, over its own band widened by the SNR margin.
-        const int margin = int(std::ceil(snrMarginHz / binHz));
-        const int bandLo = std::max(1, int(std::floor(low)) - margin);
-        const int bandHi = std::min(frames.binCount() - 1, int(std::ceil(high)) + margin + 1);
-        // The noise is taken out, so that a tilted background does not pull the peak to its side.
-        std::vector<double> spectrum(std::size_t(bandHi - bandLo + 2), 0.0);
-        for (const std::size_t i : inside) {
-            for (int k = bandLo - 1; k <= bandHi; ++k) {
-                spectrum[std::size_t(k - bandLo + 1)] += frames.level(i, k) - floor[std::size_t(k)];
-            }
-        }
-        // Frequency of maximum energy: the peak of that spectrum within the call's range, between bins,
-        // once smoothed over neighbouring bins so that the noise left in a broad sweep's spectrum does
-        // not choose it.
-        std::vector<double> smooth(spectrum.size(), 0.0);
-        for (std::size_t k = 1; k + 1 < spectrum.size(); ++k) {
-            smooth[k] = std::max(0.0, spectrum[k - 1] + 2 * spectrum[k] + spectrum[k + 1]);
-        }
-        const auto from =
-            std::size_t(std::clamp(int(std::lround(low)) - bandLo + 1, 2, int(smooth.size()) - 3));
-        const auto to =
-            std::size_t(std::clamp(int(std::lround(high)) - bandLo + 1, int(from), int(smooth.size()) - 3));
-        const std::size_t p = std::size_t(
-            std::max_element(smooth.begin() + std::ptrdiff_t(from), smooth.begin() + std::ptrdiff_t(to) + 1) -
-            smooth.begin());
-        const double least = smooth[p] * 1e-3;
-        const double offset =
-            interpolatedPeak(std::max(smooth[p - 1], least), smooth[p], std::max(smooth[p + 1], least)).first;
-        call.peakFrequency = (double(bandLo) - 1 + double(p) + offset) * binHz;
-
-        // Power in the band against the noise there: the signal is what the frames hold beyond the floor.
-        double signal = 0;
-        double noise = 0;
-        for (int k = bandLo; k < bandHi; ++k) {
-            signal += spectrum[std::size_t(k - bandLo + 1)];
-            noise += floor[std::size_t(k)];
-        }
-        signal /= double(inside.size());
-        call.snrDb = toDb(std::max(signal, noise * 1e-3) / noise);
+        measureSpectrum(frames, inside, floor, low, high, binHz, call);
         calls.push_back(call);
     }
     return calls;

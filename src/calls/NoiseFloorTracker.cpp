@@ -15,11 +15,12 @@ constexpr double levelPercentile = 0.2;
 constexpr float percentileToMean = 4.48f;
 constexpr float clearlyAbove = 10;
 
-// The step of a positive float's level is read from its bits: the exponent and the top four bits of the
-// mantissa, 16 steps per octave. Levels outside [2^-100, 2^27] count at the ends.
-constexpr int stepBits = 19;
-constexpr std::uint32_t lowestStep = (127 - 100) << 4;
-constexpr int steps = 127 << 4;
+// The step of a positive float's level is read from its bits: the exponent and the top three bits of the
+// mantissa, 8 steps per octave (0.38 dB). Levels outside [2^-80, 2^16] count at the ends.
+constexpr int stepBits = 20;
+constexpr int stepsPerOctave = 8;
+constexpr std::uint32_t lowestStep = (127 - 80) * stepsPerOctave;
+constexpr int steps = 96 * stepsPerOctave;
 
 int stepOf(float power) {
     const auto bits = std::bit_cast<std::uint32_t>(std::max(power, 0.0f)) >> stepBits;
@@ -35,14 +36,18 @@ float powerOf(int step) {
 
 NoiseFloorTracker::NoiseFloorTracker(int binCount, int blockFrames)
     : m_bins(binCount), m_blockFrames(std::min(blockFrames, 65'535)),
-      m_floorDbSum(std::size_t(binCount), 0.0), m_histogram(std::size_t(binCount) * steps, 0) {
+      m_floorDbSum(std::size_t(binCount), 0.0), m_histogram(std::size_t(binCount) * steps, 0),
+      m_lowest(std::size_t(binCount), steps), m_highest(std::size_t(binCount), 0) {
     m_filling.powers.reserve(std::size_t(m_bins) * std::size_t(m_blockFrames));
 }
 
 void NoiseFloorTracker::add(const float* powers) {
     m_filling.powers.insert(m_filling.powers.end(), powers, powers + m_bins);
-    for (int k = 0; k < m_bins; ++k) {
-        ++m_histogram[std::size_t(k) * steps + std::size_t(stepOf(powers[k]))];
+    for (std::size_t k = 0; k < std::size_t(m_bins); ++k) {
+        const int step = stepOf(powers[k]);
+        ++m_histogram[k * steps + std::size_t(step)];
+        m_lowest[k] = std::min(m_lowest[k], step);
+        m_highest[k] = std::max(m_highest[k], step);
     }
     if (++m_filling.frames == m_blockFrames) {
         closeBlock();
@@ -52,28 +57,30 @@ void NoiseFloorTracker::add(const float* powers) {
 void NoiseFloorTracker::closeBlock() {
     FloorBlock& block = m_filling;
     block.level.assign(std::size_t(m_bins), 0.0f);
-    for (int k = 0; k < m_bins; ++k) {
-        quint16* counts = m_histogram.data() + std::size_t(k) * steps;
+    for (std::size_t k = 0; k < std::size_t(m_bins); ++k) {
+        quint16* counts = m_histogram.data() + k * steps;
         const auto levelAt = [&](int rank) {
             int below = 0;
-            int step = 0;
+            int step = m_lowest[k];
             while (below + counts[step] <= rank) {
                 below += counts[step++];
             }
-            // Within the step, the ranks are spread evenly over its width, a 16th of an octave.
+            // Within the step, the ranks are spread evenly over its width.
             const float within = (float(rank - below) + 0.5f) / float(counts[step]);
-            return powerOf(step) * std::exp2(within / 16) * percentileToMean;
+            return powerOf(step) * std::exp2(within / stepsPerOctave) * percentileToMean;
         };
         // Frames far above this first estimate are calls, not noise (noise passes ten times its mean
         // power once in 20,000 frames): the percentile is taken again among the others, so that a bat
         // calling on one frequency much of the time does not raise the floor there.
         const float first = levelAt(int(levelPercentile * (block.frames - 1)));
         int calls = 0;
-        for (int step = stepOf(first * clearlyAbove); step < steps; ++step) {
+        for (int step = stepOf(first * clearlyAbove); step <= m_highest[k]; ++step) {
             calls += counts[step];
         }
-        block.level[std::size_t(k)] = levelAt(int(levelPercentile * std::max(0, block.frames - calls - 1)));
-        std::fill(counts, counts + steps, quint16(0));
+        block.level[k] = levelAt(int(levelPercentile * std::max(0, block.frames - calls - 1)));
+        std::fill(counts + m_lowest[k], counts + m_highest[k] + 1, quint16(0));
+        m_lowest[k] = steps;
+        m_highest[k] = 0;
     }
     const qint64 next = block.firstFrame + block.frames;
     m_complete.push_back(std::move(block));

@@ -24,8 +24,8 @@ struct FloorBlock {
  * blocks around it. A block is handed out once the two after it are complete, so the floor at the start
  * of a recording looks ahead as far as elsewhere; memory holds at most four blocks of frames.
  *
- * The percentile is read from a histogram of each bin's levels in steps of 1/16 octave of power
- * (0.19 dB), counted as frames arrive: sorting every bin's values at the end of each block would cost
+ * The percentile is read from a histogram of each bin's levels in steps of 1/8 octave of power
+ * (0.38 dB), counted as frames arrive: sorting every bin's values at the end of each block would cost
  * more than the transforms.
  */
 class NoiseFloorTracker {
@@ -56,8 +56,10 @@ private:
     std::deque<std::vector<float>> m_past;
     qint64 m_handedFrames = 0;
     std::vector<double> m_floorDbSum;
-    /** Per bin, the block's count of frames in each step of level. */
+    /** Per bin, the block's count of frames in each step of level, and the lowest and highest step used. */
     std::vector<quint16> m_histogram;
+    std::vector<int> m_lowest;
+    std::vector<int> m_highest;
 };
 
 } // namespace kolibra
