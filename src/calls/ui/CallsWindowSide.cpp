@@ -77,14 +77,22 @@ void CallsWindowSide::followDialog() {
     const bool open = m_controller.settings().isDialogOpen();
     if (open && !m_dialog) {
         showDialog();
-    } else if (!open && m_dialog) {
+    } else if (!open) {
+        dropDialog();
+    }
+}
+
+void CallsWindowSide::dropDialog() {
+    // It may be answering the click that closes it: it goes once that click is done.
+    if (m_dialog) {
         m_dialog->hide();
         m_dialog->deleteLater();
+        m_dialog = nullptr;
     }
 }
 
 void CallsWindowSide::showDialog() {
-    delete m_dialog;
+    dropDialog();
     const AudioDocumentState& doc = m_window.workspace().document().state();
     CallsDialogFacts facts;
     const int channels = channelCount();

@@ -36,6 +36,7 @@ public:
 private:
     void followDialog();
     void showDialog();
+    void dropDialog();
     void retranslate(Language language);
     void paintBoxes(QPainter& painter, const QRectF& box, int channel) const;
     std::optional<QString> progressText() const;
