@@ -55,7 +55,7 @@ TEST(Dictionaries, HoldTheSameKeysInTheSameOrder) {
     // list (its title and three lines), the table's refusal of a file too large for it and of an
     // import that ran out of memory, the sixteen column headers of the calls table, and the calls'
     // commands, dialog, list, progress and failure, with their section of the shortcut list.
-    ASSERT_EQ(english.size(), 443u);
+    ASSERT_EQ(english.size(), 444u);
     ASSERT_EQ(french.size(), english.size());
     auto e = english.begin();
     auto f = french.begin();

@@ -170,6 +170,10 @@ void CallsDialog::addAutoLevel(QFormLayout* form) {
     auto* box = new QCheckBox(m_translator.t(u"calls.dialog.autoLevel"));
     box->setObjectName(QStringLiteral("calls.dialog.autoLevel"));
     form->addRow(box);
+    auto* hint = new QLabel(m_translator.t(u"calls.dialog.autoLevelHint"));
+    hint->setObjectName(QStringLiteral("hint"));
+    hint->setWordWrap(true);
+    form->addRow(hint);
     connect(box, &QCheckBox::toggled, this,
             [this](bool on) { edit([&](CallSettings& s) { s.autoLevel = on; }); });
     m_syncs.push_back([box](const CallSettings& s) {

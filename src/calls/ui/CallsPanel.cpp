@@ -4,6 +4,8 @@
 #include "calls/workspace/CallsController.h"
 #include "shell/ActionDispatcher.h"
 #include "shell/Translator.h"
+#include "shell/ui/Theme.h"
+#include "views/render/ui/GraphPanel.h"
 #include "views/workspace/Workspace.h"
 
 #include <QHBoxLayout>
@@ -26,9 +28,11 @@ CallsPanel::CallsPanel(CallsController& calls, ActionDispatcher& actions, QWidge
     setObjectName(QStringLiteral("callsPanel"));
     setAttribute(Qt::WA_StyledBackground);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 4, 0, 0);
+    // In line with the navigator and the measurement bar above it.
+    layout->setContentsMargins(GraphPanel::kLabelOverhang, 4, 0, 0);
     layout->setSpacing(4);
     auto* header = new QHBoxLayout;
+    header->setSpacing(10);
     m_title->setObjectName(QStringLiteral("callsTitle"));
     m_count->setObjectName(QStringLiteral("callsCount"));
     m_close->setObjectName(QStringLiteral("callsClose"));
@@ -81,6 +85,29 @@ CallsPanel::CallsPanel(CallsController& calls, ActionDispatcher& actions, QWidge
 }
 
 CallsPanel::~CallsPanel() = default;
+
+void CallsPanel::setDarkTheme(bool dark) {
+    // The window's style sheet leaves an item view with the application's light palette: the list is
+    // styled whole, as the dialogs style their fields.
+    const QString text = dark ? "#d5e2ee" : "#1f2d3a";
+    const QString muted = dark ? "#8fa6ba" : "#5d7484";
+    const QString base = dark ? "#111824" : "#ffffff";
+    const QString alternate = dark ? "#152030" : "#f5f8fa";
+    const QString header = dark ? "#0b121b" : "#f3f6f8";
+    const QString border = dark ? "#293a4b" : "#d8e2e9";
+    setPalette(themePalette(dark));
+    setStyleSheet(
+        QStringLiteral(
+            "#callsTitle { color: %1; font-weight: 700; }"
+            "#callsCount, #callsEmpty { color: %2; }"
+            "QTableView#callsTable { color: %1; background: %3; alternate-background-color: %4;"
+            " gridline-color: %6; border: 1px solid %6; border-radius: 6px;"
+            " selection-background-color: #197ca0; selection-color: white; }"
+            "QTableView#callsTable QHeaderView::section { color: %2; background: %5; border: none;"
+            " border-right: 1px solid %6; border-bottom: 1px solid %6; padding: 3px 6px; font-weight: 600; }"
+            "#callsClose { padding: 4px 10px; }")
+            .arg(text, muted, base, alternate, header, border));
+}
 
 void CallsPanel::retranslate(const Translator& translator) {
     m_model->setLanguage(translator.language());

@@ -29,6 +29,7 @@ public:
     ~CallsPanel() override;
 
     void retranslate(const Translator& translator);
+    void setDarkTheme(bool dark);
     QTableView& table() { return *m_table; }
     const CallListModel& model() const { return *m_model; }
 

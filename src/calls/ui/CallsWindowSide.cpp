@@ -45,12 +45,9 @@ CallsWindowSide::CallsWindowSide(MainWindow& window, KvStore& store, CallsOutlet
     connect(&workspace.view(), &ViewState::selectionChanged, m_panel, &CallsPanel::refresh);
     connect(&m_controller.settings(), &CallSettingsModel::changed, this, &CallsWindowSide::followDialog);
     connect(&workspace.settings(), &SettingsModel::languageChanged, this, &CallsWindowSide::retranslate);
-    connect(&workspace.settings(), &SettingsModel::changed, this, [this] {
-        if (m_dialog) {
-            m_dialog->setDarkTheme(m_window.darkTheme());
-        }
-    });
+    connect(&workspace.settings(), &SettingsModel::changed, this, &CallsWindowSide::applyTheme);
     m_panel->retranslate(m_translator);
+    applyTheme();
 }
 
 CallsWindowSide::~CallsWindowSide() {
@@ -77,14 +74,22 @@ void CallsWindowSide::followDialog() {
     const bool open = m_controller.settings().isDialogOpen();
     if (open && !m_dialog) {
         showDialog();
-    } else if (!open && m_dialog) {
+    } else if (!open) {
+        dropDialog();
+    }
+}
+
+void CallsWindowSide::dropDialog() {
+    // It may be answering the click that closes it: it goes once that click is done.
+    if (m_dialog) {
         m_dialog->hide();
         m_dialog->deleteLater();
+        m_dialog = nullptr;
     }
 }
 
 void CallsWindowSide::showDialog() {
-    delete m_dialog;
+    dropDialog();
     const AudioDocumentState& doc = m_window.workspace().document().state();
     CallsDialogFacts facts;
     const int channels = channelCount();
@@ -93,13 +98,25 @@ void CallsWindowSide::showDialog() {
     }
     facts.interpretedSampleRate = doc.sampleRate * m_window.workspace().interpretationFactor();
     auto* dialog = new CallsDialog(m_controller.settings(), facts, m_translator, &m_window);
-    dialog->setDarkTheme(m_window.darkTheme());
+    dialog->setDarkTheme(m_dark.value_or(false));
     connect(dialog, &CallsDialog::cancelRequested, this, [this] { m_controller.settings().closeDialog(); });
     connect(dialog, &CallsDialog::applyRequested, this,
             [this](bool saveAsDefault) { m_controller.settings().apply(saveAsDefault, channelCount()); });
     m_dialog = dialog;
     dialog->show();
     dialog->raise();
+}
+
+void CallsWindowSide::applyTheme() {
+    const bool dark = m_window.darkTheme();
+    if (dark == m_dark) {
+        return;
+    }
+    m_dark = dark;
+    m_panel->setDarkTheme(dark);
+    if (m_dialog) {
+        m_dialog->setDarkTheme(dark);
+    }
 }
 
 void CallsWindowSide::retranslate(Language language) {

@@ -36,7 +36,10 @@ public:
 private:
     void followDialog();
     void showDialog();
+    void dropDialog();
     void retranslate(Language language);
+    /** The panel and the dialog follow the window's theme; restyled only when it changes. */
+    void applyTheme();
     void paintBoxes(QPainter& painter, const QRectF& box, int channel) const;
     std::optional<QString> progressText() const;
     int channelCount() const;
@@ -46,6 +49,7 @@ private:
     CallsController m_controller;
     QPointer<CallsPanel> m_panel;
     QPointer<CallsDialog> m_dialog;
+    std::optional<bool> m_dark;
 };
 
 } // namespace kolibra
