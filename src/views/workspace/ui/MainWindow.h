@@ -28,6 +28,7 @@ class EventBus;
 class PowerWindowOpener;
 class WindowRegistry;
 class GuardPrompts;
+class RepairPrompt;
 class GraphArea;
 class ProgramServices;
 class SettingsModel;
@@ -90,6 +91,7 @@ public:
     /** Loading, or waiting for the first spectrogram tile. */
     bool isBusy() const { return m_workspace.isBusy(); }
     GuardPrompts& prompts() { return *m_prompts; }
+    RepairPrompt& repairPrompt() { return *m_repairPrompt; }
 
 signals:
     /** The busy indicator turned on or off. */
@@ -135,6 +137,7 @@ private:
     /** The theme (dark) and dyslexic mode the window is drawn with. */
     std::optional<std::pair<bool, bool>> m_look;
     GuardPrompts* m_prompts;
+    RepairPrompt* m_repairPrompt;
     QString m_examplePath;
     /** A dropped file being opened: the window comes to the front once it is open. */
     QString m_raiseWhenOpened;
