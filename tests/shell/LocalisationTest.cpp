@@ -52,9 +52,10 @@ TEST(Dictionaries, HoldTheSameKeysInTheSameOrder) {
     // The 381 interface texts, the welcome screen's button that opens the example recording, the
     // table's two notices about a file read and saved in Windows-1252, the directory loading notice, and
     // the save's progress and its refusal of a file over 4 GiB, the table's section of the shortcut
-    // list (its title and three lines), and the table's refusal of a file too large for it and of an
-    // import that ran out of memory.
-    ASSERT_EQ(english.size(), 393u);
+    // list (its title and three lines), the table's refusal of a file too large for it and of an
+    // import that ran out of memory, and the recorder's metadata: the properties' Recorder section (its
+    // title, 23 field labels and 6 notes), the unfinished-recording prompt, its failure and its notice.
+    ASSERT_EQ(english.size(), 427u);
     ASSERT_EQ(french.size(), english.size());
     auto e = english.begin();
     auto f = french.begin();
