@@ -29,6 +29,7 @@ constexpr std::array subcommands = {
                "FILE.wav -o OUT.png|jpg|svg [--width W --height H --graphs spectrogram|oscillogram|both "
                "--channels left|right|both --start S --end S --no-title]",
                runExport},
+    Subcommand{"repair", "IN.wav -o OUT.wav", runRepair},
     Subcommand{"bridge", bridgeUsage, runBridge},
 };
 
