@@ -24,6 +24,7 @@ AudioDocumentState reduceDocument(const AudioDocumentState& state, const Documen
                    [&](const SetDuration& a) { next.duration = a.duration; },
                    [&](const SetHistory& a) { next.undoHistory = a.undoHistory; },
                    [&](const SetMetadata& a) { next.wavMetadata = a.wavMetadata; },
+                   [&](const SetRecording& a) { next.recording = a.recording; },
                    [&](const SetSampleRate& a) { next.sampleRate = a.sampleRate; },
                    [&](const SetTimeline& a) {
                        next.timeline = a.timeline;
@@ -78,6 +79,10 @@ void AudioDocument::setUndoHistory(std::vector<AudioSnapshot> list) {
 
 void AudioDocument::setWavMetadata(std::optional<WavMetadata> metadata) {
     dispatch(document_action::SetMetadata{std::move(metadata)});
+}
+
+void AudioDocument::setRecording(RecordingMetadataPtr recording) {
+    dispatch(document_action::SetRecording{std::move(recording)});
 }
 
 void AudioDocument::setSampleRate(double hz) {

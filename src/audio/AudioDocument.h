@@ -4,6 +4,7 @@
 #include "audio/Timeline.h"
 #include "audio/TimelineReading.h"
 #include "host/WavMetadata.h"
+#include "metadata/RecordingMetadata.h"
 #include "shell/Language.h"
 
 #include <QObject>
@@ -45,6 +46,8 @@ struct AudioDocumentState {
     TimelinePtr timeline;
     std::vector<AudioSnapshot> undoHistory;
     std::optional<WavMetadata> wavMetadata;
+    /** What the recorder wrote besides the samples; a save writes it again. Null for a new sequence. */
+    RecordingMetadataPtr recording;
 
     bool hasAudioSamples() const { return !channels.empty() && !channels.front().isEmpty(); }
     int channelCount() const { return int(channels.size()); }
@@ -80,6 +83,10 @@ struct SetMetadata {
     static constexpr const char* type = "set-metadata";
     std::optional<WavMetadata> wavMetadata;
 };
+struct SetRecording {
+    static constexpr const char* type = "set-recording";
+    RecordingMetadataPtr recording;
+};
 struct SetSampleRate {
     static constexpr const char* type = "set-sample-rate";
     double sampleRate = 0.0;
@@ -97,8 +104,8 @@ struct Clear {
 using DocumentAction =
     std::variant<document_action::SetActiveFile, document_action::SetChannels, document_action::SetClipboard,
                  document_action::SetDirty, document_action::SetDuration, document_action::SetHistory,
-                 document_action::SetMetadata, document_action::SetSampleRate, document_action::SetTimeline,
-                 document_action::Clear>;
+                 document_action::SetMetadata, document_action::SetRecording, document_action::SetSampleRate,
+                 document_action::SetTimeline, document_action::Clear>;
 
 QString actionType(const DocumentAction& action);
 
@@ -124,6 +131,7 @@ public:
     void setDuration(double seconds);
     void setUndoHistory(std::vector<AudioSnapshot> list);
     void setWavMetadata(std::optional<WavMetadata> metadata);
+    void setRecording(RecordingMetadataPtr recording);
     void setSampleRate(double hz);
     void setTimeline(TimelinePtr timeline);
     void clearDocument();

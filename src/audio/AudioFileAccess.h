@@ -5,7 +5,9 @@
 #include "audio/SaveSink.h"
 #include "host/HostRecords.h"
 #include "host/Result.h"
+#include "host/WavChunks.h"
 #include "host/WavMetadata.h"
+#include "host/WavRepair.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -29,6 +31,13 @@ public:
 
     /** read_wav_metadata */
     virtual QFuture<Result<WavMetadata>> readWavMetadata(const QString& path) = 0;
+    /** read_wav_chunks: the metadata chunks of a file whose header reads. */
+    virtual QFuture<Result<WavChunkList>> readWavChunks(const QString& path) = 0;
+    /**
+     * repair_wav_file: with `dryRun` what a repair of an unfinished recording would fix; otherwise the
+     * copy written beside it (or where the user says), the original untouched.
+     */
+    virtual QFuture<Result<RepairedCopy>> repairWavFile(const QString& path, bool dryRun) = 0;
     /** read_wav_sample_range_f32, decoded; a failure settles the future with a HostFailure. */
     virtual QFuture<RangeResult> readFileRange(const QString& path, qint64 startSample,
                                                qint64 sampleCount) = 0;

@@ -50,6 +50,14 @@ QFuture<Result<WavMetadata>> HostAudioFiles::readWavMetadata(const QString& path
     return m_host.readWavMetadata(path);
 }
 
+QFuture<Result<WavChunkList>> HostAudioFiles::readWavChunks(const QString& path) {
+    return m_host.readWavChunks(path);
+}
+
+QFuture<Result<RepairedCopy>> HostAudioFiles::repairWavFile(const QString& path, bool dryRun) {
+    return m_host.repairWavFile(path, dryRun);
+}
+
 QFuture<RangeResult> HostAudioFiles::readFileRange(const QString& path, qint64 startSample,
                                                    qint64 sampleCount) {
     return kolibra::readFileRange(m_host, path, startSample, sampleCount);

@@ -17,6 +17,8 @@ public:
     HostAudioFiles(HostClient& host, DialogProvider& dialogs) : m_host(host), m_dialogs(dialogs) {}
 
     QFuture<Result<WavMetadata>> readWavMetadata(const QString& path) override;
+    QFuture<Result<WavChunkList>> readWavChunks(const QString& path) override;
+    QFuture<Result<RepairedCopy>> repairWavFile(const QString& path, bool dryRun) override;
     QFuture<RangeResult> readFileRange(const QString& path, qint64 startSample, qint64 sampleCount) override;
     QFuture<Result<QByteArray>> readAudioFile(const QString& path) override;
     QFuture<Result<std::uint64_t>> fileSize(const QString& path) override;

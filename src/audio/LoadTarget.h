@@ -3,6 +3,7 @@
 #include "audio/SampleArray.h"
 #include "audio/Timeline.h"
 #include "host/WavMetadata.h"
+#include "metadata/RecordingMetadata.h"
 
 #include <QString>
 
@@ -22,6 +23,8 @@ struct SequenceStart {
     QString path;
     TimelinePtr timeline;
     WavMetadata metadata;
+    /** The recorder's metadata chunks; null when the file has none. */
+    RecordingMetadataPtr recording;
     double sampleRate = 0.0;
     double duration = 0.0;
     /** For the applied and draft settings (the sound format rate is the declared rate). */

@@ -62,11 +62,20 @@ std::optional<QString> channelCountRefusal(int channels) {
         .arg(maxShownChannels);
 }
 
-double detectedTimeExpansionFactor(double sampleRate, bool autoDetect, double currentFactor) {
+double detectedTimeExpansionFactor(double sampleRate, bool autoDetect, double currentFactor,
+                                   std::optional<double> declaredFactor) {
     if (!autoDetect) {
         return currentFactor;
     }
+    if (declaredFactor) {
+        return *declaredFactor;
+    }
     return sampleRate < timeExpansionRateThreshold ? 10.0 : 1.0;
+}
+
+bool mayBeUnfinishedRecording(const QString& hostError) {
+    return hostError == u"The WAV file contains a truncated chunk." ||
+           hostError == u"The WAV fmt and data chunks are required.";
 }
 
 bool isWavFormatRefusal(const QString& hostError) {

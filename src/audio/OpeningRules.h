@@ -39,14 +39,24 @@ bool isCompleteLoadEligible(const WavMetadata& metadata);
 
 OpeningPlan planOpening(const WavMetadata& metadata, double defaultDurationMs);
 
-/** The factor a newly opened file gets: 10 below 96,000 Hz, else 1; unchanged without detection. */
-double detectedTimeExpansionFactor(double sampleRate, bool autoDetect, double currentFactor);
+/**
+ * The factor a newly opened file gets: the one its recorder declared (GUANO "TE") when there is one,
+ * else 10 below 96,000 Hz and 1 from there; unchanged without detection.
+ */
+double detectedTimeExpansionFactor(double sampleRate, bool autoDetect, double currentFactor,
+                                   std::optional<double> declaredFactor = std::nullopt);
 
 /**
  * Whether the host refused the file for its content or name (header and encoding rules), so that the
  * whole-file reader, which applies the same rules, would refuse it too.
  */
 bool isWavFormatRefusal(const QString& hostError);
+
+/**
+ * Whether a refusal may come from a recording that was never finished (a "data" size of 0xFFFFFFFF or
+ * past the end, a RIFF size of 0), which a repaired copy may open.
+ */
+bool mayBeUnfinishedRecording(const QString& hostError);
 
 /** The last component of a path, after the last "/" or "\". */
 QString fileNameOfPath(const QString& path);

@@ -31,7 +31,7 @@ TimelinePtr onKeptContent(const Timeline& timeline, const ReplacedContent& repla
 
 } // namespace
 
-WavMetadata savedWavMetadata(double sampleRate, int channelCount, qint64 sampleCount) {
+WavMetadata savedWavMetadata(double sampleRate, int channelCount, qint64 sampleCount, qint64 dataOffset) {
     const auto channels = std::uint16_t(std::max(1, channelCount));
     WavMetadata m;
     m.audioFormat = 1;
@@ -40,7 +40,7 @@ WavMetadata savedWavMetadata(double sampleRate, int channelCount, qint64 sampleC
     m.byteRate = m.sampleRate * channels * 2;
     m.blockAlign = std::uint16_t(channels * 2);
     m.bitsPerSample = 16;
-    m.dataOffset = 44;
+    m.dataOffset = std::uint64_t(std::max<qint64>(0, dataOffset));
     m.sampleCount = std::uint64_t(std::max<qint64>(0, sampleCount));
     m.dataSize = m.sampleCount * m.blockAlign;
     m.duration = sampleRate > 0 ? double(m.sampleCount) / sampleRate : 0.0;
@@ -81,7 +81,8 @@ SavedDocument documentAfterSave(const AudioDocumentState& state, const WrittenSe
     file.path = written.path;
     file.name = fileNameOfPath(written.path);
     saved.activeFile = std::make_shared<const FileEntry>(std::move(file));
-    saved.metadata = savedWavMetadata(written.sampleRate, written.channelCount, written.sampleCount);
+    saved.metadata =
+        savedWavMetadata(written.sampleRate, written.channelCount, written.sampleCount, written.dataOffset);
     saved.timeline = moved(state.timeline);
     const QString currentId = state.timeline ? state.timeline->id : QString();
     saved.isDirty = currentId != written.timelineId;

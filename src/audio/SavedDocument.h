@@ -15,6 +15,8 @@ struct WrittenSequence {
     double sampleRate = 0.0;
     int channelCount = 1;
     qint64 sampleCount = 0;
+    /** Where the samples start: after the header and the metadata chunks before them. */
+    qint64 dataOffset = 44;
     ReplacedContent replaced;
 };
 
@@ -28,7 +30,7 @@ struct SavedDocument {
 };
 
 /** The header record of a 16-bit PCM file of `sampleCount` frames, as a save writes it. */
-WavMetadata savedWavMetadata(double sampleRate, int channelCount, qint64 sampleCount);
+WavMetadata savedWavMetadata(double sampleRate, int channelCount, qint64 sampleCount, qint64 dataOffset = 44);
 
 /** The distinct files read by the file segments of the current timeline and of every undo step. */
 QStringList readFilePaths(const AudioDocumentState& state);

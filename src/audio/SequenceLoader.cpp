@@ -6,6 +6,7 @@
 #include "audio/WavCodec.h"
 #include "host/PathRules.h"
 #include "host/ThreadHandOff.h"
+#include "host/WavMemorySource.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
@@ -19,6 +20,26 @@ Q_LOGGING_CATEGORY(lcOpening, "kolibra.audio.opening")
 
 QString failureText(const std::exception_ptr& error) {
     return kolibra::failureText(error, QStringLiteral("unknown failure"));
+}
+
+/** A file decoded whole by the reader of this side, with its metadata chunks. */
+struct DecodedFile {
+    DecodedWav wav;
+    WavChunkList chunks;
+};
+
+Result<DecodedFile> decodeFileBytes(const QByteArray& data) {
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size()));
+    Result<DecodedWav> wav = decodeWav(bytes);
+    if (!wav.ok()) {
+        return Failure{wav.error()};
+    }
+    WavMemorySource source(bytes);
+    Result<WavChunkList> chunks = readWavChunks(source);
+    if (!chunks.ok()) {
+        return Failure{chunks.error()};
+    }
+    return DecodedFile{std::move(wav).value(), std::move(chunks).value()};
 }
 
 } // namespace
@@ -97,29 +118,51 @@ void SequenceLoader::openFile(const QString& path, const QString& name) {
             }
             opening->metadata = metadata;
             opening->plan = planOpening(metadata, opening->settings.defaultDurationMs);
-
-            SequenceStart sequence;
-            sequence.name = opening->name;
-            sequence.path = opening->path;
-            sequence.timeline = timelineFromMetadata(opening->path, metadata);
-            sequence.metadata = metadata;
-            sequence.sampleRate = metadata.sampleRate;
-            sequence.duration = metadata.duration;
-            sequence.timeExpansionFactor =
-                detectedTimeExpansionFactor(metadata.sampleRate, opening->settings.autoDetectTimeExpansion,
-                                            opening->settings.timeExpansionFactor);
-            sequence.viewDuration = opening->plan.initialViewDuration;
-            opening->timelineId = sequence.timeline->id;
-            m_target.installAudioPlayback({}, metadata.sampleRate);
-            m_target.installSequence(sequence);
-            emit opened(opening->path);
-            readPreview(opening);
+            readChunks(opening);
         },
         [this, opening](std::exception_ptr error) {
             if (isCurrent(opening->ticket)) {
                 fallBack(opening, failureText(error));
             }
         });
+}
+
+void SequenceLoader::readChunks(const std::shared_ptr<Opening>& opening) {
+    whenSettled(
+        m_files.readWavChunks(opening->path), this,
+        [this, opening](const Result<WavChunkList>& chunks) {
+            if (!isCurrent(opening->ticket)) {
+                return;
+            }
+            // Opening without them would let a save drop what the recorder wrote.
+            if (!chunks.ok()) {
+                failOpening(*opening, chunks.error());
+                return;
+            }
+            install(opening, recordingMetadataFrom(chunks.value(), *opening->metadata));
+        },
+        [this, opening](std::exception_ptr error) { failOpening(*opening, failureText(error)); });
+}
+
+void SequenceLoader::install(const std::shared_ptr<Opening>& opening, RecordingMetadataPtr recording) {
+    const WavMetadata& metadata = *opening->metadata;
+    SequenceStart sequence;
+    sequence.name = opening->name;
+    sequence.path = opening->path;
+    sequence.timeline = timelineFromMetadata(opening->path, metadata);
+    sequence.metadata = metadata;
+    sequence.recording = recording;
+    sequence.sampleRate = metadata.sampleRate;
+    sequence.duration = metadata.duration;
+    sequence.timeExpansionFactor = detectedTimeExpansionFactor(
+        metadata.sampleRate, opening->settings.autoDetectTimeExpansion, opening->settings.timeExpansionFactor,
+        declaredTimeExpansion(recording.get()));
+    sequence.viewDuration = opening->plan.initialViewDuration;
+    opening->timelineId = sequence.timeline->id;
+    m_target.installAudioPlayback({}, metadata.sampleRate);
+    m_target.installSequence(sequence);
+    emit opened(opening->path);
+    readPreview(opening);
 }
 
 void SequenceLoader::readPreview(const std::shared_ptr<Opening>& opening) {
@@ -238,26 +281,25 @@ void SequenceLoader::decodeWholeFile(const std::shared_ptr<Opening>& opening) {
                 failOpening(*opening, QStringLiteral("The file is too large to be decoded whole."));
                 return;
             }
-            QFuture<Result<DecodedWav>> decoded = QtConcurrent::run(handedOff([data = bytes.value()] {
-                return decodeWav(std::span(reinterpret_cast<const std::uint8_t*>(data.constData()),
-                                           std::size_t(data.size())));
-            }));
+            QFuture<Result<DecodedFile>> decoded =
+                QtConcurrent::run(handedOff([data = bytes.value()] { return decodeFileBytes(data); }));
             whenSettled(
                 decoded, this,
-                [this, opening](const Result<DecodedWav>& wav) {
+                [this, opening](const Result<DecodedFile>& file) {
                     if (!isCurrent(opening->ticket)) {
                         return;
                     }
-                    if (!wav.ok()) {
-                        failOpening(*opening, wav.error());
+                    if (!file.ok()) {
+                        failOpening(*opening, file.error());
                         return;
                     }
-                    const WavFormat& format = wav.value().metadata;
+                    const DecodedWav& wav = file->wav;
+                    const WavFormat& format = wav.metadata;
                     if (const std::optional<QString> refusal = channelCountRefusal(format.channels)) {
                         failOpening(*opening, *refusal);
                         return;
                     }
-                    const SampleChannels& channels = wav.value().channels;
+                    const SampleChannels& channels = wav.channels;
                     const double rate = format.sampleRate;
                     const qint64 samples = channels.empty() ? 0 : channels.front().size();
 
@@ -274,9 +316,11 @@ void SequenceLoader::decodeWholeFile(const std::shared_ptr<Opening>& opening) {
                     sequence.sampleRate = rate;
                     sequence.duration = rate > 0 ? double(samples) / rate : 0.0;
                     sequence.metadata.duration = sequence.duration;
+                    sequence.recording = recordingMetadataFrom(file->chunks, sequence.metadata);
                     sequence.timeExpansionFactor =
                         detectedTimeExpansionFactor(rate, opening->settings.autoDetectTimeExpansion,
-                                                    opening->settings.timeExpansionFactor);
+                                                    opening->settings.timeExpansionFactor,
+                                                    declaredTimeExpansion(sequence.recording.get()));
                     sequence.viewDuration =
                         defaultViewDuration(sequence.duration, opening->settings.defaultDurationMs);
                     sequence.timeline = timelineFromChannels(channels, rate);
@@ -297,6 +341,35 @@ void SequenceLoader::failOpening(const Opening& opening, const QString& reason) 
     }
     qCWarning(lcOpening).noquote() << "Unable to open the WAV file."
                                    << path::textNamingPath(opening.path, reason);
+    if (!mayBeUnfinishedRecording(reason)) {
+        showFailure(reason);
+        return;
+    }
+    // A recorder that lost power leaves a header that promises more than the file holds: ask the host
+    // whether a copy would open before refusing.
+    const quint64 ticket = opening.ticket;
+    const QString path = opening.path;
+    whenSettled(
+        m_files.repairWavFile(path, true), this,
+        [this, ticket, path, reason](const Result<RepairedCopy>& plan) {
+            if (!isCurrent(ticket)) {
+                return;
+            }
+            if (plan.ok() && !plan->fixes.isEmpty()) {
+                setLoading(false);
+                emit repairOffered(path);
+                return;
+            }
+            showFailure(reason);
+        },
+        [this, ticket, reason](std::exception_ptr) {
+            if (isCurrent(ticket)) {
+                showFailure(reason);
+            }
+        });
+}
+
+void SequenceLoader::showFailure(const QString& reason) {
     // The localised message says what failed; the system's reason, shown below it, says why.
     m_target.showErrorWithDetail(QStringLiteral("error.openWav"), reason);
     setLoading(false);

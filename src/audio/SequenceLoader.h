@@ -39,6 +39,8 @@ signals:
     void openingStarted(const QString& path);
     /** The file at `path` is open: the document shows it, its samples may still be coming. */
     void opened(const QString& path);
+    /** The file at `path` was refused as an unfinished recording that a repaired copy would open. */
+    void repairOffered(const QString& path);
 
 private:
     struct Opening;
@@ -46,12 +48,17 @@ private:
     bool isCurrent(quint64 ticket) const { return ticket == m_ticket; }
     void setLoading(bool loading);
 
+    /** The header is read: the metadata chunks come next, then the sequence is installed. */
+    void readChunks(const std::shared_ptr<Opening>& opening);
+    void install(const std::shared_ptr<Opening>& opening, RecordingMetadataPtr recording);
     void readPreview(const std::shared_ptr<Opening>& opening);
     void scheduleCompleteLoad(const std::shared_ptr<Opening>& opening);
     /** The header or preview read failed with `reason`: decode the whole file, where that can work. */
     void fallBack(const std::shared_ptr<Opening>& opening, const QString& reason);
     void decodeWholeFile(const std::shared_ptr<Opening>& opening);
+    /** Refuses the opening, unless the file is an unfinished recording: then a repair is offered. */
     void failOpening(const Opening& opening, const QString& reason);
+    void showFailure(const QString& reason);
 
     AudioFileAccess& m_files;
     LoadTarget& m_target;

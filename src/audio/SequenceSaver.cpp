@@ -31,6 +31,8 @@ struct SequenceSaver::Run {
     QStringList readPaths;
     WrittenSequence written;
     QByteArray header;
+    /** The metadata chunks that follow the samples. */
+    QByteArray tail;
     // Touched only by the writer thread, one job at a time.
     std::unique_ptr<SaveSink> sink;
     std::vector<char> encoded;
@@ -83,18 +85,24 @@ QFuture<bool> SequenceSaver::save(bool saveAs) {
     run->written.sampleCount = timeline.length;
     run->readPaths = readFilePaths(doc);
     const double rate = std::isfinite(timeline.sampleRate) ? std::round(timeline.sampleRate) : 0.0;
-    Result<QByteArray> header =
-        wavPcm16Header(std::uint64_t(timeline.length), std::uint64_t(run->written.channelCount),
-                       std::uint32_t(std::clamp(rate, 0.0, 4294967295.0)));
+    const auto frames = std::uint64_t(timeline.length);
+    // The recorder's metadata goes with the samples it describes, its GUANO length made the saved one's.
+    const std::vector<WavChunk> chunks =
+        doc.recording ? chunksToSave(*doc.recording, frames, rate) : std::vector<WavChunk>();
+    Result<WavPcm16Layout> layout =
+        wavPcm16Layout(frames, std::uint64_t(run->written.channelCount),
+                       std::uint32_t(std::clamp(rate, 0.0, 4294967295.0)), chunks);
     QFuture<bool> done = run->promise->future();
-    // The 32-bit size fields cannot describe the file: refuse before anything is asked or written.
-    if (!header.ok()) {
-        qCWarning(lcSaving) << "Unable to save the WAV file." << header.error();
+    // No header can describe the file: refuse before anything is asked or written.
+    if (!layout.ok()) {
+        qCWarning(lcSaving) << "Unable to save the WAV file." << layout.error();
         emit errorShown(QStringLiteral("error.saveWavTooLarge"));
         fulfil(*run->promise, false);
         return done;
     }
-    run->header = header.value();
+    run->header = std::move(layout->head);
+    run->tail = std::move(layout->tail);
+    run->written.dataOffset = run->header.size();
     m_run = run;
 
     const QString path = doc.activeFile->path;
@@ -189,6 +197,14 @@ void SequenceSaver::commit(const std::shared_ptr<Run>& run) {
             setProgress(1.0);
             QFuture<Result<ReplacedContent>> committed =
                 QtConcurrent::run(&m_writer, handedOff([run = run.get()]() -> Result<ReplacedContent> {
+                    if (!run->tail.isEmpty()) {
+                        const WriteResult tail =
+                            run->sink->write(std::span(run->tail.constData(), std::size_t(run->tail.size())));
+                        if (!tail.ok()) {
+                            run->sink.reset();
+                            return Failure{tail.error()};
+                        }
+                    }
                     Result<ReplacedContent> result = run->sink->commit(run->readPaths);
                     run->sink.reset();
                     return result;

@@ -17,7 +17,8 @@ namespace kolibra {
  * Saves the open sequence as a 16-bit PCM WAV file: the whole timeline, however little of it is
  * decoded, read a chunk at a time and written by a worker thread while the next chunk is read, so the
  * interface stays responsive and memory does not grow with the recording's length. The file replaces
- * its target only once it is complete. One save runs at a time.
+ * its target only once it is complete. One save runs at a time. The recorder's metadata chunks are
+ * written again around the samples, and data past 4 GiB makes the file an RF64 one.
  */
 class SequenceSaver : public QObject {
     Q_OBJECT

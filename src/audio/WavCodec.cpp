@@ -24,6 +24,11 @@ void putU32(char* p, std::uint32_t v) {
     }
 }
 
+void putU64(char* p, std::uint64_t v) {
+    putU32(p, static_cast<std::uint32_t>(v));
+    putU32(p + 4, static_cast<std::uint32_t>(v >> 32));
+}
+
 std::int16_t toPcm16(float x) {
     // The inverse of reading, which divides by 32,768: every 16-bit value written back is the value that
     // was read, so a save never wears down samples it did not edit. Only full scale (1.0) needs the clamp
@@ -72,10 +77,9 @@ Result<DecodedWav> decodeWav(std::span<const std::uint8_t> bytes) {
     return decoded;
 }
 
-Result<QByteArray> wavPcm16Header(std::uint64_t frames, std::uint64_t channelCount,
-                                  std::uint32_t sampleRate) {
-    const std::uint64_t dataBytes = frames * channelCount * 2;
-    if (dataBytes > std::numeric_limits<std::uint32_t>::max() - 36 || channelCount * 2 > 0xFFFF) {
+Result<WavPcm16Layout> wavPcm16Layout(std::uint64_t frames, std::uint64_t channelCount,
+                                      std::uint32_t sampleRate, std::span<const WavChunk> chunks) {
+    if (channelCount * 2 > 0xFFFF) {
         return Failure{QStringLiteral("The sequence is too large for a WAV file.")};
     }
     // The byte rate is a 32-bit field too: a rate near 2^32 Hz would wrap it into a wrong, small value.
@@ -84,21 +88,81 @@ Result<QByteArray> wavPcm16Header(std::uint64_t frames, std::uint64_t channelCou
                            .arg(sampleRate)
                            .arg(channelCount)};
     }
-    QByteArray out(44, Qt::Uninitialized);
-    char* p = out.data();
-    std::memcpy(p, "RIFF", 4);
-    putU32(p + 4, static_cast<std::uint32_t>(36 + dataBytes));
-    std::memcpy(p + 8, "WAVEfmt ", 8);
-    putU32(p + 16, 16);
-    putU16(p + 20, 1);
-    putU16(p + 22, static_cast<std::uint16_t>(channelCount));
-    putU32(p + 24, sampleRate);
-    putU32(p + 28, static_cast<std::uint32_t>(sampleRate * channelCount * 2));
-    putU16(p + 32, static_cast<std::uint16_t>(channelCount * 2));
-    putU16(p + 34, 16);
-    std::memcpy(p + 36, "data", 4);
-    putU32(p + 40, static_cast<std::uint32_t>(dataBytes));
-    return out;
+    const std::uint64_t frameBytes = std::max<std::uint64_t>(channelCount, 1) * 2;
+    if (frames > std::numeric_limits<std::uint64_t>::max() / 4 / frameBytes) {
+        return Failure{QStringLiteral("The sequence is too large for a WAV file.")};
+    }
+    const std::uint64_t dataBytes = frames * channelCount * 2;
+
+    QByteArray before;
+    QByteArray after;
+    for (const WavChunk& chunk : chunks) {
+        if (!chunk.contents) {
+            continue;
+        }
+        QByteArray& out = chunk.afterData ? after : before;
+        out += chunk.id.left(4);
+        out += QByteArray(4, '\0');
+        putU32(out.data() + out.size() - 4, std::uint32_t(chunk.contents->size()));
+        out += *chunk.contents;
+        if (chunk.contents->size() % 2 != 0) {
+            out += '\0';
+        }
+    }
+    // "WAVE", "fmt " with its 16 bytes, the chunks, the "data" header and samples, the chunks after them.
+    std::uint64_t riffSize =
+        4 + 24 + std::uint64_t(before.size()) + 8 + dataBytes + std::uint64_t(after.size());
+    constexpr std::uint64_t limit = std::numeric_limits<std::uint32_t>::max();
+    WavPcm16Layout layout;
+    layout.rf64 = riffSize > limit || dataBytes > limit;
+    if (layout.rf64) {
+        riffSize += 8 + 28;
+    }
+
+    QByteArray& head = layout.head;
+    head.resize(layout.rf64 ? 12 + 36 : 12);
+    char* p = head.data();
+    std::memcpy(p, layout.rf64 ? "RF64" : "RIFF", 4);
+    putU32(p + 4, layout.rf64 ? kSizeInDs64 : static_cast<std::uint32_t>(riffSize));
+    std::memcpy(p + 8, "WAVE", 4);
+    if (layout.rf64) {
+        std::memcpy(p + 12, "ds64", 4);
+        putU32(p + 16, 28);
+        putU64(p + 20, riffSize);
+        putU64(p + 28, dataBytes);
+        putU64(p + 36, frames);
+        putU32(p + 44, 0); // no table: only "data" passes 4 GiB
+    }
+    QByteArray format(24, Qt::Uninitialized);
+    p = format.data();
+    std::memcpy(p, "fmt ", 4);
+    putU32(p + 4, 16);
+    putU16(p + 8, 1);
+    putU16(p + 10, static_cast<std::uint16_t>(channelCount));
+    putU32(p + 12, sampleRate);
+    putU32(p + 16, static_cast<std::uint32_t>(sampleRate * channelCount * 2));
+    putU16(p + 20, static_cast<std::uint16_t>(channelCount * 2));
+    putU16(p + 22, 16);
+    head += format;
+    head += before;
+    QByteArray data(8, Qt::Uninitialized);
+    std::memcpy(data.data(), "data", 4);
+    putU32(data.data() + 4, layout.rf64 ? kSizeInDs64 : static_cast<std::uint32_t>(dataBytes));
+    head += data;
+    layout.tail = std::move(after);
+    return layout;
+}
+
+Result<QByteArray> wavPcm16Header(std::uint64_t frames, std::uint64_t channelCount,
+                                  std::uint32_t sampleRate) {
+    Result<WavPcm16Layout> layout = wavPcm16Layout(frames, channelCount, sampleRate);
+    if (!layout.ok()) {
+        return Failure{layout.error()};
+    }
+    if (layout->rf64) {
+        return Failure{QStringLiteral("The sequence is too large for a WAV file.")};
+    }
+    return std::move(layout->head);
 }
 
 void encodePcm16Frames(std::span<const std::span<const float>> channels, std::uint64_t frames, char* out) {

@@ -2,6 +2,7 @@
 
 #include "audio/SampleArray.h"
 #include "host/Result.h"
+#include "host/WavChunks.h"
 
 #include <QByteArray>
 #include <cstdint>
@@ -48,6 +49,23 @@ Result<QByteArray> encodeWavPcm16(const SampleChannels& channels, std::uint32_t 
 
 /** The 44-byte header encodeWavPcm16 writes for `frames` frames, for files written a block at a time. */
 Result<QByteArray> wavPcm16Header(std::uint64_t frames, std::uint64_t channelCount, std::uint32_t sampleRate);
+
+/** The bytes a 16-bit PCM file holds before and after its samples. */
+struct WavPcm16Layout {
+    QByteArray head; // container header, "fmt ", the chunks before the samples and the "data" header
+    QByteArray tail; // the chunks after the samples
+    bool rf64 = false;
+};
+
+/**
+ * The layout of a saved file: the 44-byte header of wavPcm16Header when there are no `chunks` (written
+ * in their order, each before or after the samples as it came) and the sizes fit 32 bits; otherwise an
+ * RF64 file, whose "ds64" chunk carries the 64-bit sizes. Chunks without contents are left out. Refuses
+ * only what no header can hold: a byte rate over 32 bits or more than 32,767 channels.
+ */
+Result<WavPcm16Layout> wavPcm16Layout(std::uint64_t frames, std::uint64_t channelCount,
+                                      std::uint32_t sampleRate, std::span<const WavChunk> chunks = {});
+
 /** `frames` interleaved 16-bit frames of the channels at `out`, converted as encodeWavPcm16 does. */
 void encodePcm16Frames(std::span<const std::span<const float>> channels, std::uint64_t frames, char* out);
 

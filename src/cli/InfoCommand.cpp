@@ -1,7 +1,9 @@
 #include "Subcommands.h"
 #include "host/FileExtension.h"
 #include "host/PathRules.h"
+#include "host/WavChunks.h"
 #include "host/WavHeaderReader.h"
+#include "metadata/RecordingMetadata.h"
 
 #include <QFile>
 #include <cstdio>
@@ -9,8 +11,8 @@
 
 namespace kolibra::cli {
 
-// Answers like read_wav_metadata: the WavMetadata record as JSON, keys in record order, or the error text on
-// standard error with status 1.
+// Answers like read_wav_metadata: the WavMetadata record as JSON, keys in record order, followed by the
+// container, the metadata chunks and the GUANO fields; or the error text on standard error with status 1.
 int runInfo(Arguments arguments) {
     if (arguments.size() != 1) {
         std::fputs("usage: kolibra-cli info FILE\n", stderr);
@@ -37,6 +39,31 @@ int runInfo(Arguments arguments) {
     json["dataSize"] = metadata->dataSize;
     json["sampleCount"] = metadata->sampleCount;
     json["duration"] = metadata->duration;
+    const auto chunks = readWavChunks(path);
+    if (!chunks) {
+        std::fprintf(stderr, "%s\n", path::textNamingPath(path, chunks.error()).toLocal8Bit().constData());
+        return 1;
+    }
+    json["container"] = containerName(chunks->container).toStdString();
+    json["metadataChunks"] = nlohmann::ordered_json::array();
+    for (const WavChunk& chunk : chunks->chunks) {
+        json["metadataChunks"].push_back({{"id", QString::fromLatin1(chunk.id).toStdString()},
+                                          {"size", chunk.size},
+                                          {"afterData", chunk.afterData}});
+    }
+    const RecordingMetadataPtr recording = recordingMetadataFrom(*chunks, *metadata);
+    if (recording && recording->guano && !recording->guano->notText) {
+        json["guano"] = guanoToJson(*recording->guano);
+    } else {
+        json["guano"] = nullptr;
+    }
+    // What could not be read is said beside the answer, which stays valid JSON.
+    if (const auto size = recording ? recording->unreadGuanoSize() : std::nullopt) {
+        std::fprintf(stderr, "kolibra-cli info: the GUANO chunk of %llu bytes is too large to be read\n",
+                     static_cast<unsigned long long>(*size));
+    } else if (recording && recording->guano && recording->guano->notText) {
+        std::fputs("kolibra-cli info: the GUANO chunk is binary data, not text\n", stderr);
+    }
     std::printf("%s\n", json.dump(2).c_str());
     return 0;
 }

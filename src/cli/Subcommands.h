@@ -25,6 +25,7 @@ int runTable(Arguments arguments);
 int runFilter(Arguments arguments);
 int runExport(Arguments arguments);
 int runCalls(Arguments arguments);
+int runRepair(Arguments arguments);
 
 inline constexpr const char* bridgeUsage = "[--dialog PATH | --cancel-dialog]... COMMAND [JSON-ARGUMENTS]";
 int runBridge(Arguments arguments);

@@ -34,6 +34,7 @@ constexpr std::array subcommands = {
                "FILE.wav [-o calls.csv] [--band LO-HI] [--threshold DB] [--min-duration MS] [--merge-gap MS] "
                "[--max-duration MS] [--channel C] [--expansion F] [--json]",
                runCalls},
+    Subcommand{"repair", "IN.wav -o OUT.wav", runRepair},
     Subcommand{"bridge", bridgeUsage, runBridge},
 };
 

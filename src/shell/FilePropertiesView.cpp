@@ -1,6 +1,7 @@
 #include "shell/FilePropertiesView.h"
 
 #include "shell/NumberFormat.h"
+#include "shell/RecorderSection.h"
 
 #include <QDateTime>
 
@@ -78,6 +79,9 @@ QList<PropertySection> filePropertiesSections(const FilePropertiesInput& input,
         {translator.t(u"modal.fileProperties.sampleSize"),
          QString::number(metadata ? int(metadata->bitsPerSample) : 16) + QStringLiteral(" bits")},
     };
+    if (input.recording) {
+        return {fileSection, audioSection, recorderSection(*input.recording, translator)};
+    }
     return {fileSection, audioSection};
 }
 

@@ -2,6 +2,7 @@
 
 #include "host/HostRecords.h"
 #include "host/WavMetadata.h"
+#include "metadata/RecordingMetadata.h"
 #include "shell/Translator.h"
 
 #include <QList>
@@ -20,6 +21,8 @@ struct FilePropertiesInput {
     int channelCount = 0;
     /** The document's metadata consistency warning; empty when there is none. */
     QString warning;
+    /** What the recorder wrote besides the samples: a "Recorder" section shows it. */
+    RecordingMetadataPtr recording;
 };
 
 struct PropertyRow {
@@ -32,7 +35,8 @@ struct PropertySection {
     QList<PropertyRow> rows;
 };
 
-/** The two sections of the window, labels and values written in the translator's language. */
+/** The sections of the window (File, Audio, and Recorder when there is recorder metadata), labels and
+ *  values written in the translator's language. */
 QList<PropertySection> filePropertiesSections(const FilePropertiesInput& input, const Translator& translator);
 
 /** A byte count: "999 B", "1.5 KB", "1,5 Ko", "2.00 GB"... */

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -57,7 +58,10 @@ inline RangeResult rampRange(int channels, qint64 start, qint64 count) {
     return r;
 }
 
-/** What a fake save wrote; `failAfterBytes` makes a write fail once that many bytes are written. */
+/**
+ * What a fake save wrote; `failAfterBytes` makes a write fail once that many bytes are written. With
+ * `keptBytes` set, only the first that many bytes and the last 256 are kept (a save of gigabytes).
+ */
 struct SavedFile {
     QString target;
     QByteArray bytes;
@@ -65,6 +69,10 @@ struct SavedFile {
     QStringList readPaths;
     qint64 failAfterBytes = -1;
     ReplacedContent replaced;
+    qint64 keptBytes = -1;
+    qint64 byteCount = 0;
+    QByteArray lastBytes;
+    std::size_t largestWrite = 0;
 };
 
 class MemorySaveSink : public SaveSink {
@@ -76,7 +84,17 @@ public:
             m_file->bytes.size() + qint64(bytes.size()) > m_file->failAfterBytes) {
             return Failure{QStringLiteral("File too large")};
         }
-        m_file->bytes.append(bytes.data(), qsizetype(bytes.size()));
+        const auto size = qsizetype(bytes.size());
+        const qsizetype kept = m_file->keptBytes < 0
+                                   ? size
+                                   : std::clamp<qsizetype>(m_file->keptBytes - m_file->bytes.size(), 0, size);
+        m_file->bytes.append(bytes.data(), kept);
+        m_file->byteCount += size;
+        m_file->largestWrite = std::max(m_file->largestWrite, bytes.size());
+        const std::size_t recent = std::min<std::size_t>(bytes.size(), 256);
+        m_file->lastBytes =
+            (m_file->lastBytes + QByteArray(bytes.data() + bytes.size() - recent, qsizetype(recent)))
+                .right(256);
         return std::monostate{};
     }
     Result<ReplacedContent> commit(const QStringList& readPaths) override {
@@ -106,6 +124,22 @@ public:
     QFuture<Result<WavMetadata>> readWavMetadata(const QString& path) override {
         metadataCalls.push_back({path});
         return metadataCalls.back().promise->future();
+    }
+    /** Answered at once: by `chunksAnswer` when set, with no chunk otherwise. */
+    QFuture<Result<WavChunkList>> readWavChunks(const QString& path) override {
+        chunkCalls.push_back(path);
+        return QtFuture::makeReadyFuture(chunksAnswer ? chunksAnswer(path)
+                                                      : Result<WavChunkList>(WavChunkList{}));
+    }
+    /** A dry run is answered at once (nothing to fix unless `repairPlan` says); a repair when the test says.
+     */
+    QFuture<Result<RepairedCopy>> repairWavFile(const QString& path, bool dryRun) override {
+        repairCalls.push_back({path, 0, dryRun ? 1 : 0});
+        if (dryRun) {
+            return QtFuture::makeReadyFuture(repairPlan ? repairPlan(path)
+                                                        : Result<RepairedCopy>(RepairedCopy{}));
+        }
+        return repairCalls.back().promise->future();
     }
     QFuture<RangeResult> readFileRange(const QString& path, qint64 start, qint64 count) override {
         rangeCalls.push_back({path, start, count});
@@ -147,6 +181,7 @@ public:
         auto file = std::make_shared<SavedFile>();
         file->target = target;
         file->failAfterBytes = failSaveAfterBytes;
+        file->keptBytes = keptSaveBytes;
         file->replaced = replacedOnCommit;
         saves.push_back(file);
         return std::unique_ptr<SaveSink>(std::make_unique<MemorySaveSink>(file));
@@ -157,6 +192,11 @@ public:
     }
 
     std::function<QFuture<RangeResult>(const QString&, qint64, qint64)> autoRange;
+    std::function<Result<WavChunkList>(const QString&)> chunksAnswer;
+    std::vector<QString> chunkCalls;
+    std::function<Result<RepairedCopy>(const QString&)> repairPlan;
+    /** path, and dryRun in `count`. */
+    std::vector<Call<Result<RepairedCopy>>> repairCalls;
     std::vector<Call<Result<WavMetadata>>> metadataCalls;
     std::vector<Call<RangeResult>> rangeCalls;
     std::vector<Call<Result<QByteArray>>> audioFileCalls;
@@ -168,6 +208,7 @@ public:
     std::vector<Call<Result<QString>>> targetCalls;
     std::function<Result<QString>(const std::optional<QString>&, bool)> saveTarget;
     qint64 failSaveAfterBytes = -1;
+    qint64 keptSaveBytes = -1;
     ReplacedContent replacedOnCommit;
     /** Opened by the save's worker thread; read them once the save has settled. */
     std::vector<std::shared_ptr<SavedFile>> saves;

@@ -229,6 +229,43 @@ TEST_F(SavingOnDisk, CutAndPasteSavedOverTheFileAndUndoneGivesTheOriginalBack) {
     EXPECT_EQ(readAll(path), asSaved(pattern(0, recordingLength)));
 }
 
+TEST_F(SavingOnDisk, TheRecordersChunksKeepTheirOrderThroughAnEditAndASaveOverTheFile) {
+    const QString path = test::scratchDir("metadata") + "/night.wav";
+    const QByteArray list = test::chunk("LIST", "INFOINAMnight 4");
+    const QByteArray guano = test::chunk("guan", "GUANO|Version: 1.0\r\nLength: 25\r\nTE: 1\r\n");
+    const QByteArray after = test::chunk("iXML", "<BWFXML/>");
+    const std::vector<std::int16_t> samples = pattern(0, recordingLength);
+    QByteArray data;
+    for (std::int16_t v : samples) {
+        data += test::le16(std::uint16_t(v));
+    }
+    writeAll(path, test::riff(test::chunk("fmt ", test::fmtPayload(1, 1, 200000, 2, 16)) + list + guano +
+                              test::chunk("data", data) + after));
+    open(path, 200000, recordingLength);
+    const auto metadata = host.readWavMetadata(path);
+    const auto chunks = files.readWavChunks(path);
+    ASSERT_TRUE(settle([&] { return metadata.isFinished() && chunks.isFinished(); }));
+    ASSERT_TRUE(chunks.result().ok()) << chunks.result().error().toStdString();
+    document.setRecording(recordingMetadataFrom(chunks.result().value(), metadata.result().value()));
+
+    // The first 10 s go: 15 s are left.
+    edit(replaceTimelineRange(*document.state().timeline, {0, firstSeconds}, {}));
+    ASSERT_EQ(save(), true);
+    const QByteArray saved = readAll(path);
+    const qsizetype dataAt = 12 + 24 + list.size() + guano.size() + 8;
+    EXPECT_EQ(saved.left(dataAt - 8).mid(12 + 24),
+              list + test::chunk("guan", "GUANO|Version: 1.0\r\nLength: 15\r\nTE: 1\r\n"));
+    EXPECT_EQ(saved.mid(dataAt, 4), asSaved(pattern(firstSeconds, firstSeconds + 2)).mid(44));
+    EXPECT_EQ(saved.size(), dataAt + 2 * (recordingLength - firstSeconds) + after.size());
+    EXPECT_EQ(saved.right(after.size()), after);
+
+    // Undone and saved again, the file says 25 s again.
+    undo();
+    ASSERT_EQ(save(), true);
+    EXPECT_EQ(readAll(path).mid(12 + 24, list.size() + guano.size()), list + guano);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(SavingOnDisk, AWriteFailurePartWayLeavesTheOriginalIntactAndTheDocumentDirty) {
     const QString folder = test::scratchDir("file-size-limit");
     const QString path = folder + "/night.wav";

@@ -295,5 +295,116 @@ TEST_F(SequenceLoaderTest, ChooseFileOpensTheChosenPathOnly) {
     EXPECT_EQ(files.metadataCalls[0].path, QStringLiteral("/rec/x.wav"));
 }
 
+WavChunkList guanoChunks(const QByteArray& guano) {
+    WavChunkList list;
+    list.chunks = {{QByteArray("guan"), std::uint64_t(guano.size()), false, guano}};
+    return list;
+}
+
+TEST_F(SequenceLoaderTest, TheRecordersTimeExpansionFactorDecidesOverTheSampleRate) {
+    struct Case {
+        const char* name;
+        std::uint32_t rate;
+        QByteArray guano; // empty: no metadata chunk
+        bool autoDetect;
+        double expected;
+    };
+    const Case cases[] = {
+        {"TE 10 at a high rate", 384000, "GUANO|Version: 1.0\nTE: 10\n", true, 10.0},
+        {"TE 1 below 96 kHz: a direct recording", 44100, "TE: 1\n", true, 1.0},
+        {"an unusable TE leaves the rate's rule", 44100, "TE: zero\n", true, 10.0},
+        {"GUANO without TE", 384000, "Make: X\n", true, 1.0},
+        {"no GUANO", 38400, "", true, 10.0},
+        {"detection off keeps the factor the user set", 384000, "TE: 10\n", false, 4.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeAudioFiles f;
+        RecordingTarget t;
+        t.settings = {0.0, c.autoDetect, 4.0};
+        if (!c.guano.isEmpty()) {
+            f.chunksAnswer = [&c](const QString&) { return Result<WavChunkList>(guanoChunks(c.guano)); };
+        }
+        SequenceLoader l(f, t);
+        l.openFile("/rec/te.wav");
+        f.metadataCalls.at(0).answer(pcmMetadata(1, c.rate, 0));
+        ASSERT_TRUE(settle([&] { return !l.isLoading(); }));
+        ASSERT_EQ(t.sequences.size(), 1u);
+        EXPECT_DOUBLE_EQ(t.sequences[0].timeExpansionFactor, c.expected);
+        EXPECT_EQ(t.sequences[0].recording != nullptr, !c.guano.isEmpty());
+        EXPECT_EQ(f.chunkCalls, std::vector<QString>{"/rec/te.wav"});
+    }
+}
+
+TEST_F(SequenceLoaderTest, AFileWhoseChunksCannotBeReadIsNotOpenedWithoutThem) {
+    // Opened without its metadata, a save would drop what the recorder wrote.
+    files.chunksAnswer = [](const QString&) { return Result<WavChunkList>(Failure{"Input/output error"}); };
+    loader.openFile("/rec/a.wav");
+    files.metadataCalls.at(0).answer(pcmMetadata(1, 384000, 100));
+    ASSERT_TRUE(loadingEnds());
+    EXPECT_TRUE(target.sequences.empty());
+    EXPECT_EQ(target.errors, (std::vector<QString>{"error.openWav"}));
+    EXPECT_EQ(target.errorDetails, (std::vector<QString>{"Input/output error"}));
+}
+
+TEST_F(SequenceLoaderTest, TheWholeFileReaderKeepsTheChunksItDecodes) {
+    loader.openFile("/rec/odd.wav");
+    files.metadataCalls.at(0).answer(Failure{"Permission denied"});
+    ASSERT_TRUE(settle([&] { return files.sizeCalls.size() == 1; }));
+    files.sizeCalls[0].answer(std::uint64_t(100));
+    ASSERT_TRUE(settle([&] { return files.audioFileCalls.size() == 1; }));
+    files.audioFileCalls[0].answer(test::riff(test::chunk("fmt ", test::fmtPayload(1, 1, 384000, 2, 16)) +
+                                              test::chunk("guan", "TE: 10\n") +
+                                              test::chunk("data", QByteArray(8, 0))));
+    ASSERT_TRUE(loadingEnds());
+    ASSERT_EQ(target.sequences.size(), 1u);
+    ASSERT_NE(target.sequences[0].recording, nullptr);
+    EXPECT_EQ(target.sequences[0].recording->chunks.chunks.size(), 1u);
+    EXPECT_DOUBLE_EQ(target.sequences[0].timeExpansionFactor, 10.0);
+}
+
+TEST_F(SequenceLoaderTest, AnUnfinishedRecordingIsOfferedForRepairInsteadOfRefused) {
+    struct Case {
+        const char* name;
+        QString refusal;
+        QStringList fixes; // what the host's dry run answers
+        bool offered;
+    };
+    const Case cases[] = {
+        {"data past the end", "The WAV file contains a truncated chunk.", {"The data chunk declared…"}, true},
+        {"RIFF size 0",
+         "The WAV fmt and data chunks are required.",
+         {"The RIFF size declared 0 bytes…"},
+         true},
+        {"a cut the host cannot repair", "The WAV file contains a truncated chunk.", {}, false},
+        {"another refusal is never offered",
+         "Unsupported WAV format 2. Use PCM or IEEE Float WAV.",
+         {},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeAudioFiles f;
+        RecordingTarget t;
+        f.repairPlan = [&c](const QString&) { return Result<RepairedCopy>(RepairedCopy{{}, c.fixes, 10}); };
+        SequenceLoader l(f, t);
+        std::vector<QString> offers;
+        QObject::connect(&l, &SequenceLoader::repairOffered,
+                         [&](const QString& path) { offers.push_back(path); });
+        l.openFile("/rec/cut.wav");
+        f.metadataCalls.at(0).answer(Failure{c.refusal});
+        ASSERT_TRUE(settle([&] { return !l.isLoading(); }));
+        EXPECT_EQ(offers, c.offered ? std::vector<QString>{"/rec/cut.wav"} : std::vector<QString>{});
+        EXPECT_EQ(t.errors.empty(), c.offered);
+        EXPECT_TRUE(t.sequences.empty());
+        EXPECT_TRUE(f.audioFileCalls.empty());
+        const bool asked = c.refusal != u"Unsupported WAV format 2. Use PCM or IEEE Float WAV.";
+        ASSERT_EQ(f.repairCalls.size(), asked ? 1u : 0u);
+        if (asked) {
+            EXPECT_EQ(f.repairCalls[0].count, 1); // a dry run: nothing is written to ask
+        }
+    }
+}
+
 } // namespace
 } // namespace kolibra

@@ -3,16 +3,24 @@
 #include "FakeAudioFiles.h"
 #include "audio/WavCodec.h"
 #include "host/DialogProvider.h"
+#include "host/WavMemorySource.h"
+#include "support/WavBytes.h"
 
 #include <QSignalSpy>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace kolibra {
 namespace {
 
+using test::chunk;
 using test::FakeAudioFiles;
+using test::fmtPayload;
+using test::le16;
+using test::le32;
+using test::rf64;
 using test::settle;
 
 /** The value of sample `index` of the fake recordings: a slow ramp that stays inside ±1. */
@@ -175,18 +183,18 @@ TEST_F(SequenceSaverTest, FailuresLeaveTheDocumentDirtyAndSayItUnlessTheDialogWa
     }
 }
 
-TEST_F(SequenceSaverTest, AResultOverFourGibibytesIsRefusedBeforeAnythingIsAskedOrWritten) {
-    // 2^31 stereo frames make 8 GiB of 16-bit data; the file segment is never read.
-    openEdited("/rec/huge.wav", 0);
-    document.setTimeline(timelineFromFile("/rec/huge.wav", 384000, 2, double(qint64(1) << 31)));
+TEST_F(SequenceSaverTest, OnlyAFormatNoHeaderCanHoldIsRefusedBeforeAnythingIsAskedOrWritten) {
+    // A byte rate past 32 bits: no WAV header of any kind describes it. The file segment is never read.
+    openEdited("/rec/odd.wav", 0);
+    document.setTimeline(timelineFromFile("/rec/odd.wav", 3'000'000'000.0, 1, 100));
     EXPECT_EQ(saveNow(), false);
     EXPECT_EQ(errors, std::vector<QString>{"error.saveWavTooLarge"});
     EXPECT_TRUE(files.targetCalls.empty());
     EXPECT_TRUE(files.saves.empty());
     EXPECT_TRUE(files.rangeCalls.empty());
     EXPECT_TRUE(document.state().isDirty);
-    // The largest mono file that fits is not refused.
-    document.setTimeline(timelineFromFile("/rec/huge.wav", 384000, 1, double((0xFFFFFFFFll - 36) / 2)));
+    // 8 GiB of 16-bit data (2^31 stereo frames) are not refused: the file will be an RF64 one.
+    document.setTimeline(timelineFromFile("/rec/huge.wav", 384000, 2, double(qint64(1) << 31)));
     files.saveTarget = [](const std::optional<QString>&, bool) {
         return Result<QString>(Failure{QString(kDialogCancelled)});
     };
@@ -194,6 +202,119 @@ TEST_F(SequenceSaverTest, AResultOverFourGibibytesIsRefusedBeforeAnythingIsAsked
     EXPECT_EQ(saveNow(), false);
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(files.targetCalls.size(), 1u);
+}
+
+namespace {
+
+WavChunk held(const char* id, const QByteArray& contents, bool afterData = false) {
+    return {QByteArray(id, 4), std::uint64_t(contents.size()), afterData, contents};
+}
+
+WavMetadata fileHeader(std::uint32_t rate, qint64 frames) {
+    WavMetadata m;
+    m.sampleRate = rate;
+    m.sampleCount = std::uint64_t(frames);
+    return m;
+}
+
+Result<WavChunkList> chunksOf(const QByteArray& file) {
+    WavMemorySource source(
+        std::span(reinterpret_cast<const std::uint8_t*>(file.constData()), std::size_t(file.size())));
+    return readWavChunks(source);
+}
+
+} // namespace
+
+TEST_F(SequenceSaverTest, TheRecordersMetadataIsWrittenAgainAroundTheEditedSamples) {
+    openEdited("/rec/night.wav", 384'000);
+    WavChunkList list;
+    list.chunks = {held("LIST", "INFOINAMnight"),
+                   {QByteArray("iXML"), 5'000'000, false, std::nullopt},
+                   held("guan", "GUANO|Version: 1.0\nLength: 1.0\nMake: X\n"),
+                   held("bext", "after", true)};
+    document.setRecording(recordingMetadataFrom(list, fileHeader(384000, 384'000)));
+    // The first quarter of a second is cut.
+    document.setTimeline(replaceTimelineRange(*document.state().timeline, {0, 96'000}, {}));
+    ASSERT_EQ(saveNow(), true);
+
+    const QByteArray& file = files.saves.at(0)->bytes;
+    const auto chunks = chunksOf(file);
+    ASSERT_TRUE(chunks.ok()) << chunks.error().toStdString();
+    // In their order and on their side of the samples; the chunk that was never read cannot be.
+    ASSERT_EQ(chunks->chunks.size(), 3u);
+    EXPECT_EQ(chunks->chunks[0].contents, QByteArray("INFOINAMnight"));
+    EXPECT_EQ(chunks->chunks[1].contents, QByteArray("GUANO|Version: 1.0\nLength: 0.75\nMake: X\n"));
+    EXPECT_TRUE(chunks->chunks[2].afterData);
+    const auto decoded = decodeWav(
+        std::span(reinterpret_cast<const std::uint8_t*>(file.constData()), std::size_t(file.size())));
+    ASSERT_TRUE(decoded.ok()) << decoded.error().toStdString();
+    ASSERT_EQ(decoded->channels.at(0).size(), 288'000);
+    EXPECT_EQ(pcm16(decoded->channels[0][0]), pcm16(sampleAt(96'000)));
+    // The document knows where the samples now start.
+    const WavMetadata& saved = *document.state().wavMetadata;
+    EXPECT_EQ(saved.dataOffset, std::uint64_t(file.indexOf("data") + 8));
+    EXPECT_EQ(document.state().recording->chunks.chunks.size(), 4u); // still the recording's own
+
+    // A new blank sequence has none: its file is the plain 44-byte header and the samples.
+    document.clearDocument();
+    EXPECT_EQ(document.state().recording, nullptr);
+    document.setActiveFile(std::make_shared<const FileEntry>(FileEntry::file("/rec/blank.wav")));
+    document.setTimeline(timelineFromChannels({SampleArray::zeros(10)}, 38400));
+    ASSERT_EQ(saveNow(), true);
+    EXPECT_EQ(files.saves.at(1)->bytes.size(), 44 + 20);
+}
+
+TEST_F(SequenceSaverTest, ASequencePastFourGibibytesIsStreamedIntoAnRf64FileInBoundedMemory) {
+    // 4 GiB and 2,000 bytes of 16-bit samples. Each chunk read holds one value, which says which chunk it
+    // was; the chunks share seven arrays, so that reading them costs nothing.
+    const qint64 frames = (qint64(1) << 31) + 1000;
+    const qint64 piece = maxFileReadSamples;
+    const auto valueAt = [piece](qint64 start) { return float((start / piece) % 7) / 8.0f; };
+    std::vector<SampleArray> values;
+    for (int k = 0; k < 7; ++k) {
+        values.emplace_back(std::vector<float>(std::size_t(piece), float(k) / 8.0f));
+    }
+    files.autoRange = [&values, piece](const QString&, qint64 start, qint64 count) {
+        RangeResult r;
+        r.channels.push_back(values[std::size_t((start / piece) % 7)].mid(0, count));
+        r.startSample = start;
+        r.sampleCount = count;
+        return QtFuture::makeReadyFuture(r);
+    };
+    files.keptSaveBytes = 4096;
+    openEdited("/rec/all-night.wav", frames);
+    WavChunkList list;
+    list.chunks = {held("guan", "Length: 5592\n"), held("LIST", "INFO", true)};
+    document.setRecording(recordingMetadataFrom(list, fileHeader(384000, frames)));
+
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    QFuture<bool> done = saver.save();
+    ASSERT_TRUE(settle([&] { return done.isFinished(); }, 600'000));
+    ASSERT_TRUE(done.result());
+    rusage finished{};
+    getrusage(RUSAGE_SELF, &finished);
+
+    const test::SavedFile& file = *files.saves.at(0);
+    const std::uint64_t data = std::uint64_t(frames) * 2;
+    // The recorder's length, within its rounding of the file's, becomes the saved one's.
+    const QByteArray guan = chunk("guan", "Length: 5592.407938\n");
+    const QByteArray after = chunk("LIST", "INFO");
+    const std::uint64_t body =
+        4 + 36 + 24 + std::uint64_t(guan.size()) + 8 + data + std::uint64_t(after.size());
+    EXPECT_EQ(std::uint64_t(file.byteCount), 8 + body);
+    EXPECT_EQ(file.bytes.left(48), rf64({}, data, std::uint64_t(frames), "RF64", 0xFFFFFFFF, body));
+    EXPECT_EQ(file.bytes.mid(48, 24), chunk("fmt ", fmtPayload(1, 1, 384000, 2, 16)));
+    EXPECT_EQ(file.bytes.mid(72, guan.size() + 8), guan + "data" + le32(0xFFFFFFFF));
+    // The last frame came from the last chunk read; the LIST chunk follows the samples.
+    const qint64 lastChunk = files.rangeCalls.back().start;
+    EXPECT_EQ(file.lastBytes.right(after.size()), after);
+    EXPECT_EQ(file.lastBytes.right(after.size() + 2).left(2), le16(std::uint16_t(pcm16(valueAt(lastChunk)))));
+    EXPECT_EQ(document.state().wavMetadata->sampleCount, std::uint64_t(frames));
+    // Never more than a chunk at a time: the 4 GiB were never held.
+    EXPECT_LE(file.largestWrite, std::size_t(maxFileReadSamples) * 2);
+    EXPECT_LT(finished.ru_maxrss - before.ru_maxrss, 1024L * 1024); // KiB
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(SequenceSaverTest, AnEditDuringTheSaveKeepsTheDocumentDirty) {

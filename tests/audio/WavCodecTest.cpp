@@ -232,3 +232,104 @@ TEST(WavWriter, RefusesAHeaderWhoseFieldsCannotHoldTheValues) {
 }
 
 } // namespace
+
+namespace {
+
+WavChunk metadataChunk(const char* id, const QByteArray& contents, bool afterData = false) {
+    return {QByteArray(id, 4), std::uint64_t(contents.size()), afterData, contents};
+}
+
+TEST(WavWriterLayout, WithoutChunksBelowFourGibibytesItIsTheCanonicalHeader) {
+    for (const std::uint64_t frames : {0ULL, 1ULL, 1'000'000ULL, (0xFFFFFFFFULL - 36) / 2}) {
+        const auto layout = wavPcm16Layout(frames, 1, 384000);
+        ASSERT_TRUE(layout.ok());
+        EXPECT_FALSE(layout->rf64);
+        EXPECT_EQ(layout->head, wavPcm16Header(frames, 1, 384000).value()) << frames;
+        EXPECT_TRUE(layout->tail.isEmpty());
+    }
+}
+
+TEST(WavWriterLayout, MetadataChunksKeepTheirOrderAndTheirSideOfTheSamples) {
+    const std::vector<WavChunk> chunks = {
+        metadataChunk("LIST", "INFOINAMx"), // odd: a pad byte follows
+        metadataChunk("guan", "TE: 10\n"),  // odd too
+        metadataChunk("bext", "after", true),
+        metadataChunk("iXML", "<a/>", true),
+        {QByteArray("junk"), 9, false, std::nullopt}, // never read: nothing to write
+    };
+    const std::vector<float> samples = {0.5f, -0.5f, 0.25f};
+    const auto layout = wavPcm16Layout(samples.size(), 1, 8000, chunks);
+    ASSERT_TRUE(layout.ok());
+    QByteArray data;
+    for (float s : samples) {
+        data += le16(std::uint16_t(std::int16_t(s * 32768)));
+    }
+    const QByteArray file = layout->head + data + layout->tail;
+    EXPECT_EQ(file, riff(chunk("fmt ", fmtPayload(1, 1, 8000, 2, 16)) + chunk("LIST", "INFOINAMx") +
+                         chunk("guan", "TE: 10\n") + chunk("data", data) + chunk("bext", "after") +
+                         chunk("iXML", "<a/>")));
+    // The reader finds the samples behind the chunks.
+    const auto decoded = decodeWav(view(file));
+    ASSERT_TRUE(decoded.ok()) << decoded.error().toStdString();
+    EXPECT_EQ(values(decoded->channels[0]), samples);
+}
+
+TEST(WavWriterLayout, PastFourGibibytesTheFileBecomesRf64) {
+    const std::vector<WavChunk> chunks = {metadataChunk("guan", "Length: 1\n"),
+                                          metadataChunk("LIST", "INFO", true)};
+    const std::uint64_t chunkBytes = 8 + 10 + 8 + 4;
+    struct Case {
+        const char* name;
+        std::uint64_t frames;
+        std::uint64_t channels;
+        bool withChunks;
+        bool rf64;
+    };
+    constexpr std::uint64_t fits = (0xFFFFFFFFULL - 36) / 2; // the largest mono RIFF without chunks
+    const Case cases[] = {
+        {"largest plain file", fits, 1, false, false},
+        {"one frame more", fits + 1, 1, false, true},
+        {"chunks push it over", fits - chunkBytes / 2 + 1, 1, true, true},
+        {"chunks that still fit", fits - chunkBytes / 2, 1, true, false},
+        {"8 GiB of stereo", 1ULL << 31, 2, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto layout = wavPcm16Layout(c.frames, c.channels, 384000,
+                                           c.withChunks ? std::span(chunks) : std::span<const WavChunk>());
+        ASSERT_TRUE(layout.ok()) << layout.error().toStdString();
+        EXPECT_EQ(layout->rf64, c.rf64);
+        const std::uint64_t dataBytes = c.frames * c.channels * 2;
+        const std::uint64_t body = 4 + 24 + (c.withChunks ? chunkBytes : 0) + 8 + dataBytes;
+        if (!c.rf64) {
+            EXPECT_EQ(layout->head.mid(4, 4), le32(std::uint32_t(body)));
+            EXPECT_EQ(layout->head.right(4), le32(std::uint32_t(dataBytes)));
+            continue;
+        }
+        // The "ds64" chunk comes first and carries the sizes that the 32-bit fields cannot.
+        EXPECT_EQ(layout->head.left(48), rf64({}, dataBytes, c.frames, "RF64", 0xFFFFFFFF, body + 36));
+        EXPECT_EQ(layout->head.right(8), "data" + le32(0xFFFFFFFF));
+        EXPECT_EQ(layout->tail, c.withChunks ? chunk("LIST", "INFO") : QByteArray());
+    }
+    // What no header can hold is still refused.
+    EXPECT_FALSE(wavPcm16Layout(10, 32768, 8000).ok());
+    EXPECT_FALSE(wavPcm16Layout(10, 1, 2'147'483'648U).ok());
+}
+
+TEST(WavWriterLayout, AnRf64FileIsReadBackByTheReader) {
+    // A small RF64 file, written with the layout's header, as the reader meets them past 4 GiB.
+    const auto riffLayout =
+        wavPcm16Layout(3, 2, 48000, std::vector<WavChunk>{metadataChunk("guan", "TE: 1\n")});
+    ASSERT_TRUE(riffLayout.ok());
+    const QByteArray& head = riffLayout->head;
+    const QByteArray chunks = head.mid(12, head.size() - 12 - 8) + "data" + le32(0xFFFFFFFF);
+    const QByteArray wide =
+        rf64(chunks, 12, 3, "RF64", 0xFFFFFFFF, 4 + 36 + std::uint64_t(chunks.size()) + 12);
+    const QByteArray data = le16(1) + le16(2) + le16(3) + le16(4) + le16(5) + le16(6);
+    const auto decoded = decodeWav(view(wide + data));
+    ASSERT_TRUE(decoded.ok()) << decoded.error().toStdString();
+    ASSERT_EQ(decoded->channels.size(), 2u);
+    EXPECT_EQ(values(decoded->channels[1]), (std::vector<float>{2.0f / 32768, 4.0f / 32768, 6.0f / 32768}));
+}
+
+} // namespace

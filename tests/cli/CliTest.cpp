@@ -5,6 +5,7 @@
 #include "support/test_paths.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ TEST(KolibraCli, InfoPrintsTheMetadataRecord) {
     const Outcome r = cli({QStringLiteral("info"), example("bats-te10-38k4.wav")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QJsonObject json = QJsonDocument::fromJson(r.out).object();
-    EXPECT_EQ(json.keys().size(), 10);
+    EXPECT_EQ(json.keys().size(), 13);
     EXPECT_EQ(json.value(QStringLiteral("audioFormat")).toInt(), 1);
     EXPECT_EQ(json.value(QStringLiteral("channels")).toInt(), 1);
     EXPECT_EQ(json.value(QStringLiteral("sampleRate")).toInt(), 38400);
@@ -53,6 +54,9 @@ TEST(KolibraCli, InfoPrintsTheMetadataRecord) {
     EXPECT_EQ(json.value(QStringLiteral("dataSize")).toInt(), 2304000);
     EXPECT_EQ(json.value(QStringLiteral("sampleCount")).toInt(), 1152000);
     EXPECT_EQ(json.value(QStringLiteral("duration")).toDouble(), 30.0);
+    EXPECT_EQ(json.value(QStringLiteral("container")).toString(), QStringLiteral("RIFF"));
+    EXPECT_TRUE(json.value(QStringLiteral("metadataChunks")).toArray().isEmpty());
+    EXPECT_TRUE(json.value(QStringLiteral("guano")).isNull());
     EXPECT_TRUE(r.err.isEmpty());
 }
 
@@ -117,7 +121,7 @@ TEST(KolibraCli, WrongArgumentsGiveUsage) {
 }
 
 TEST(KolibraCli, EveryCommandExplainsItselfAndTheVersionIsPrinted) {
-    for (const char* command : {"info", "range", "spectrum", "spectrogram", "calls", "bridge"}) {
+    for (const char* command : {"info", "range", "spectrum", "spectrogram", "calls", "repair", "bridge"}) {
         // Help wins over anything else given, even a file argument that would be refused.
         for (const QStringList& arguments :
              {QStringList{QString::fromLatin1(command), QStringLiteral("--help")},

@@ -321,7 +321,7 @@ TEST(WavRepair, TheCommandWritesBesideTheOriginalOrAsksWhere) {
 
 TEST(WavRepair, BothCommandsAnswerOverTheBridge) {
     const QString dir = scratchDir(QStringLiteral("repair-bridge"));
-    const QString path = write(dir + QStringLiteral("/a.wav"), recording(0xFFFFFFFF, 0, 10));
+    const QString path = write(dir + QStringLiteral("/a.wav"), recording(0xFFFFFFFF, 0xFFFFFFFF, 10));
     test::BridgeFixture host;
     const BridgeAnswer plan =
         host.call(u"repair_wav_file"_qs, {{"path", path.toStdString()}, {"dryRun", true}});
@@ -334,7 +334,8 @@ TEST(WavRepair, BothCommandsAnswerOverTheBridge) {
     ASSERT_TRUE(refused.isError());
     EXPECT_EQ(refused.errorText(), u"The WAV file contains a truncated chunk."_qs);
 
-    const BridgeAnswer written = host.call(u"repair_wav_file"_qs, {{"path", path.toStdString()}});
+    const BridgeAnswer written =
+        host.call(u"repair_wav_file"_qs, {{"path", path.toStdString()}, {"dryRun", false}});
     ASSERT_FALSE(written.isError()) << written.errorText().toStdString();
     const QString repaired = repairedCopyFromJson(written.jsonValue()).path;
     const BridgeAnswer chunks = host.call(u"read_wav_chunks"_qs, {{"path", repaired.toStdString()}});

@@ -91,5 +91,106 @@ TEST(FilePropertiesView, UnsavedSequenceWithoutMetadata) {
               QStringLiteral("1 411,2 kbit/s"));
 }
 
+WavChunk held(const char* id, const QByteArray& contents) {
+    return {QByteArray(id, 4), std::uint64_t(contents.size()), false, contents};
+}
+
+FilePropertiesInput recordedWith(std::vector<WavChunk> chunks) {
+    FilePropertiesInput input;
+    input.file = {QStringLiteral("rec.wav"), QStringLiteral("wav"), QStringLiteral("/d"), 0, 0, 100};
+    input.sampleRate = 384'000;
+    input.channelCount = 1;
+    WavChunkList list;
+    list.chunks = std::move(chunks);
+    WavMetadata header;
+    header.sampleRate = 384'000;
+    input.recording = recordingMetadataFrom(list, header);
+    return input;
+}
+
+QList<PropertyRow> recorderRows(const FilePropertiesInput& input, Language language) {
+    const auto sections = filePropertiesSections(input, Translator(language));
+    EXPECT_EQ(sections.size(), 3);
+    return sections.value(2).rows;
+}
+
+TEST(FilePropertiesView, TheRecorderSectionShowsTheGuanoFieldsInBothLanguages) {
+    const FilePropertiesInput input =
+        recordedWith({held("guan", "GUANO|Version: 1.0\nMake: Wildlife Acoustics\nTE: 10\nLength: 12.5\n"
+                                   "Loc Position: 45.5017 -73.5673\nTemperature Ext: 18.25\nHumidity: n/a\n"
+                                   "Note: two\\nlines\nPET|Gain: 3 dB\n"),
+                      held("LIST", "INFO"), held("bext", "b"), held("LIST", "INFO")});
+    const QList<PropertyRow> english = recorderRows(input, Language::En);
+    const QList<PropertyRow> expected = {
+        {"GUANO version", "1.0"},
+        {"Make", "Wildlife Acoustics"},
+        {"Time-expansion factor", "10"},
+        {"Length", "12.5 s"},
+        {"Position (latitude, longitude)", "45.5017, -73.5673"},
+        {"Outside temperature", "18.25 °C"},
+        {"Humidity", "n/a"}, // not a number: as written
+        {"Note", "two\nlines"},
+        {"PET|Gain", "3 dB"}, // a key outside the well-known ones, as written
+        {"Other metadata", "LIST, bext"},
+    };
+    ASSERT_EQ(english.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(english[i].label, expected[i].label) << i;
+        EXPECT_EQ(english[i].value, expected[i].value) << i;
+    }
+    const auto french = filePropertiesSections(input, Translator(Language::Fr));
+    EXPECT_EQ(french[2].title, QStringLiteral("Enregistreur"));
+    const QList<PropertyRow>& rows = french[2].rows;
+    EXPECT_EQ(rows[1].label, QStringLiteral("Fabricant"));
+    EXPECT_EQ(rows[3].value, QStringLiteral("12,5 s"));
+    EXPECT_EQ(rows[4].value, QStringLiteral("45,5017 ; -73,5673"));
+    EXPECT_EQ(rows[8].label, QStringLiteral("PET|Gain"));
+    EXPECT_EQ(rows[9].label, QStringLiteral("Autres métadonnées"));
+
+    // Without recorder metadata there is no such section.
+    FilePropertiesInput plain = input;
+    plain.recording = nullptr;
+    EXPECT_EQ(filePropertiesSections(plain, Translator(Language::En)).size(), 2);
+}
+
+TEST(FilePropertiesView, HostileGuanoChunksAreShownCutOrRefusedByName) {
+    struct Case {
+        const char* name;
+        std::vector<WavChunk> chunks;
+        QList<PropertyRow> rows;
+    };
+    QByteArray fields;
+    for (int i = 0; i < kMaxGuanoFields + 1; ++i) {
+        fields += "K" + QByteArray::number(i) + ": v\n";
+    }
+    const Case cases[] = {
+        {"100 MB, never read",
+         {{QByteArray("guan"), 100'000'000, false, std::nullopt}},
+         {{"GUANO", "The GUANO metadata (95.4 MB) is too large to be read: it is not shown."},
+          {"Not kept when saving (too large)", "guan (95.4 MB)"}}},
+        {"binary",
+         {held("guan", QByteArray("\x00\x01\x02\xFFzz", 6))},
+         {{"GUANO", "The GUANO metadata is binary data, not text: it is not shown."}}},
+        {"no line break and no colon",
+         {held("guan", QByteArray(100'000, 'x'))},
+         {{"GUANO", "The GUANO metadata holds no readable field."}}},
+    };
+    for (const Case& c : cases) {
+        const QList<PropertyRow> rows = recorderRows(recordedWith(c.chunks), Language::En);
+        ASSERT_EQ(rows.size(), c.rows.size()) << c.name;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].label, c.rows[i].label) << c.name;
+            EXPECT_EQ(rows[i].value, c.rows[i].value) << c.name;
+        }
+    }
+    const QList<PropertyRow> many = recorderRows(recordedWith({held("guan", fields)}), Language::En);
+    ASSERT_EQ(many.size(), kMaxGuanoFields + 1);
+    EXPECT_EQ(many.back().value, QStringLiteral("Only the first 256 fields are shown."));
+    const QList<PropertyRow> longLine =
+        recorderRows(recordedWith({held("guan", "Note: " + QByteArray(500'000, 'n'))}), Language::En);
+    ASSERT_EQ(longLine.size(), 1);
+    EXPECT_EQ(longLine[0].value.size(), kMaxGuanoValueChars + 1);
+}
+
 } // namespace
 } // namespace kolibra

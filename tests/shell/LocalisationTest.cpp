@@ -54,8 +54,10 @@ TEST(Dictionaries, HoldTheSameKeysInTheSameOrder) {
     // the save's progress and its refusal of a file over 4 GiB, the table's section of the shortcut
     // list (its title and three lines), the table's refusal of a file too large for it and of an
     // import that ran out of memory, the sixteen column headers of the calls table, and the calls'
-    // commands, dialog, list, progress and failure, with their section of the shortcut list.
-    ASSERT_EQ(english.size(), 444u);
+    // commands, dialog, list, progress and failure, with their section of the shortcut list, and the
+    // recorder's metadata: the properties' Recorder section (its title, 23 field labels and 6 notes), the
+    // unfinished-recording prompt, its failure and its notice.
+    ASSERT_EQ(english.size(), 478u);
     ASSERT_EQ(french.size(), english.size());
     auto e = english.begin();
     auto f = french.begin();

@@ -25,7 +25,8 @@ SequenceFiles::SequenceFiles(AudioDocument& document, ViewState& view, SettingsM
     : QObject(parent), m_document(document), m_view(view), m_settings(settings), m_loader(loader),
       m_playback(playback), m_files(files), m_saver(document, files), m_siblings(files), m_list(&m_siblings),
       m_guard({[this] { return m_document.state().isDirty; }, [this] { return save(); },
-               [this] { clearSequence(); }, [this] { emit quitRequested(); }, [] {}}) {
+               [this] { clearSequence(); }, [this] { emit quitRequested(); }, [] {}}),
+      m_repair(files, loader) {
     connect(&m_saver, &SequenceSaver::errorShown, this, &SequenceFiles::errorShown);
     connect(&m_siblings, &FileListSource::filesChanged, this, &SequenceFiles::fileListChanged);
 }
@@ -133,6 +134,7 @@ QFuture<std::optional<FilePropertiesInput>> SequenceFiles::fileProperties(const 
     }
     FilePropertiesInput input;
     input.metadata = doc.wavMetadata;
+    input.recording = doc.recording;
     input.sampleRate = doc.sampleRate;
     input.channelCount = doc.channelCount();
     input.warning = m_document.wavConsistencyWarning(translator.language()).value_or(QString());

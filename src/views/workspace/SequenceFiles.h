@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/AudioDocument.h"
+#include "audio/RepairOffer.h"
 #include "audio/SequenceSaver.h"
 #include "audio/SiblingFileList.h"
 #include "audio/UnsavedChangesGuard.h"
@@ -21,8 +22,8 @@ class ViewState;
 
 /**
  * The open sequence as a file: saving it, a new blank sequence, closing it, stepping to the next or
- * previous file of the list, its properties, and the unsaved-changes guard in front of everything
- * that would drop unsaved edits.
+ * previous file of the list, its properties, the unsaved-changes guard in front of everything that
+ * would drop unsaved edits, and the repaired copy of a recording that was never finished.
  */
 class SequenceFiles : public QObject {
     Q_OBJECT
@@ -34,6 +35,8 @@ public:
     UnsavedChangesGuard& guard() { return m_guard; }
     const UnsavedChangesGuard& guard() const { return m_guard; }
     const SequenceSaver& saver() const { return m_saver; }
+    /** The offer to open a repaired copy of an unfinished recording that could not be opened. */
+    RepairOffer& repair() { return m_repair; }
 
     /** saveCurrentFile: true once the file is written. */
     QFuture<bool> save(bool saveAs = false);
@@ -83,6 +86,7 @@ private:
     SiblingFileList m_siblings;
     FileListSource* m_list;
     UnsavedChangesGuard m_guard;
+    RepairOffer m_repair;
 };
 
 } // namespace kolibra

@@ -66,6 +66,7 @@ Workspace::Workspace(SettingsModel& settings, AudioFileAccess& files, QObject* p
     connect(&m_files, &SequenceFiles::fileListChanged, this, &Workspace::changed);
     connect(&m_files, &SequenceFiles::errorShown, this,
             [this](const QString& key) { emit errorShown(key, {}); });
+    connect(&m_files.repair(), &RepairOffer::noticeShown, this, &Workspace::errorShown);
     const FrequencyBand band = m_settings.initialFrequencyBounds();
     m_view.dispatch(viewport_action::SetFrequencies{band.min, band.max});
 }
@@ -176,6 +177,7 @@ void Workspace::installSequence(const SequenceStart& sequence) {
     m_document.setActiveFile(std::make_shared<const FileEntry>(
         FileEntry{sequence.name, sequence.path, FileEntry::Kind::File, {}}));
     m_document.setWavMetadata(sequence.metadata);
+    m_document.setRecording(sequence.recording);
     m_document.setSampleRate(sequence.sampleRate);
     m_document.setTimeline(sequence.timeline);
     m_document.setDuration(sequence.duration);

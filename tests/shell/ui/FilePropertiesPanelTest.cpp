@@ -119,5 +119,30 @@ TEST(FilePropertiesPanel, BackdropAndBothButtonsCloseButThePanelDoesNot) {
     }
 }
 
+TEST(FilePropertiesPanel, ARecorderSectionWithAHostileNoteStaysWithinTheWindow) {
+    FilePropertiesInput input = someFile();
+    WavChunkList list;
+    const QByteArray guano = "Make: Pettersson\nNote: " + QByteArray(5'000'000, 'w');
+    list.chunks = {{QByteArray("guan"), std::uint64_t(guano.size()), false, guano}};
+    WavMetadata header;
+    header.sampleRate = 384'000;
+    input.recording = recordingMetadataFrom(list, header);
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    FilePropertiesPanel panel(input, Translator(Language::En), FilePropertiesPanel::Theme::Light, &window);
+    const QStringList texts = labelTexts(panel);
+    for (const char* text : {"Recorder", "Make", "Pettersson", "Note"}) {
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
+    }
+    // The note arrives cut: a few thousand characters, not five million.
+    qsizetype longest = 0;
+    for (const QString& text : texts) {
+        longest = std::max(longest, text.size());
+    }
+    EXPECT_EQ(longest, kMaxGuanoValueChars + 1);
+    EXPECT_LE(panel.panel()->height(), 700 - 32);
+}
+
 } // namespace
 } // namespace kolibra

@@ -28,6 +28,7 @@
 #include "views/render/PalettePreviews.h"
 #include "views/render/ui/GraphArea.h"
 #include "views/workspace/ui/GuardPrompts.h"
+#include "views/workspace/ui/RepairPrompt.h"
 #include "views/workspace/ui/WorkspaceView.h"
 
 #include <QApplication>
@@ -57,7 +58,8 @@ MainWindow::MainWindow(SettingsModel& settings, AudioFileAccess& files, WindowSe
       m_dialogs(new FrameDialogs(
           *this, settings, services.program, m_translator, [this] { return m_workspace.documentFacts(); },
           palettePreviews())),
-      m_prompts(new GuardPrompts(m_workspace.files().guard(), m_translator, this)) {
+      m_prompts(new GuardPrompts(m_workspace.files().guard(), m_translator, this)),
+      m_repairPrompt(new RepairPrompt(m_workspace.files().repair(), m_translator, this)) {
     m_workspaceView->setWelcome(&welcomeScreen());
     setWorkspace(m_workspaceView);
     m_workspaceView->addToFileInfoBar(m_dialogs->updateBadge());
@@ -338,6 +340,7 @@ void MainWindow::applyTheme() {
     m_workspaceView->setDarkTheme(dark);
     m_dialogs->setDarkTheme(dark);
     m_prompts->applyTheme(dark);
+    m_repairPrompt->applyTheme(dark);
 }
 
 void MainWindow::applyLanguage(Language language) {
@@ -350,6 +353,7 @@ void MainWindow::applyLanguage(Language language) {
     m_workspaceView->toolbar().setLanguage(language);
     m_dialogs->retranslate();
     m_prompts->retranslate();
+    m_repairPrompt->retranslate();
     m_explorerPanel->retranslate(m_translator);
     m_workspaceView->scheduleRefresh();
     refreshLoading();

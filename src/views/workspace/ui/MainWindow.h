@@ -28,6 +28,7 @@ class EventBus;
 class PowerWindowOpener;
 class WindowRegistry;
 class GuardPrompts;
+class RepairPrompt;
 class GraphArea;
 class ProgramServices;
 class SettingsModel;
@@ -101,6 +102,7 @@ public:
     void extendDerivedState(std::function<void(DerivedState&)> extend);
     void setBackgroundProgress(std::function<std::optional<QString>()> progress);
     void refreshLoading();
+    RepairPrompt& repairPrompt() { return *m_repairPrompt; }
 
 signals:
     /** The busy indicator turned on or off. */
@@ -145,6 +147,7 @@ private:
     /** The theme (dark) and dyslexic mode the window is drawn with. */
     std::optional<std::pair<bool, bool>> m_look;
     GuardPrompts* m_prompts;
+    RepairPrompt* m_repairPrompt;
     QString m_examplePath;
     /** A dropped file being opened: the window comes to the front once it is open. */
     QString m_raiseWhenOpened;
