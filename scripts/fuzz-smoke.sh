@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${KOLIBRA_FUZZ_SECONDS:-20}
-targets=(wav_header_fuzz:wav sample_range_fuzz:range range_response_fuzz:kvr1 csv_table_fuzz:csv)
+targets=(wav_header_fuzz:wav wav_metadata_fuzz:wav sample_range_fuzz:range range_response_fuzz:kvr1 csv_table_fuzz:csv)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${targets[@]%%:*}"

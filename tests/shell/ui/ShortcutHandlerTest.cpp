@@ -28,6 +28,8 @@ protected:
     ShortcutHandlerTest() {
         state.fileActive = state.dirty = state.samples = state.selection = state.marks = true;
         state.clipboard = state.undo = true;
+        state.callsDetected = true;
+        state.callCount = 3;
         state.channels = 2;
         state.fileIndex = 1;
         state.fileCount = 3;
