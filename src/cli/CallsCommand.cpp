@@ -9,7 +9,9 @@
 #include "host/FileExtension.h"
 #include "host/PathRules.h"
 #include "host/SampleRangeReader.h"
+#include "host/WavChunks.h"
 #include "host/WavHeaderReader.h"
+#include "metadata/RecordingMetadata.h"
 #include "views/spectral/AllocatorTuning.h"
 #include "views/spectral/SpectrumTransform.h"
 
@@ -31,7 +33,7 @@ const char* const kUsage =
     "  LO-HI: band searched in kHz, real frequencies (15-150, cut at the Nyquist frequency);\n"
     "  DB: how far above the noise floor a call must rise (12); MS: shortest call (1), gap below\n"
     "  which two detections are one call (2), longest call (100); C: channel from 0 (0);\n"
-    "  F: time-expansion factor of the file (10 below 96,000 Hz, else 1).\n";
+    "  F: time-expansion factor of the file (its GUANO TE field, else 10 below 96,000 Hz, else 1).\n";
 
 struct Options {
     QString file;
@@ -187,8 +189,17 @@ int runCalls(Arguments arguments) {
     // As the window reads a file it opens: a time-expansion detector's recording at real time and frequency.
     CallDetectionInput input;
     input.sampleRate = metadata->sampleRate;
-    input.interpretationFactor =
-        options.expansion.value_or(detectedTimeExpansionFactor(metadata->sampleRate, true, 1));
+    std::optional<double> expansion = options.expansion;
+    if (!expansion) {
+        const auto chunks = readWavChunks(options.file);
+        if (!chunks) {
+            return fail(path::textNamingPath(options.file, chunks.error()));
+        }
+        const RecordingMetadataPtr recording = recordingMetadataFrom(*chunks, *metadata);
+        expansion = detectedTimeExpansionFactor(metadata->sampleRate, true, 1,
+                                                declaredTimeExpansion(recording.get()));
+    }
+    input.interpretationFactor = *expansion;
     input.sampleCount = qint64(metadata->sampleCount);
     SampleRangeReader reader;
     const ChannelChunkReader read = [&](qint64 start, qint64 count) {

@@ -3,6 +3,7 @@
 #include "support/ChildProcess.h"
 #include "support/FileBytes.h"
 #include "support/SyntheticCalls.h"
+#include "support/WavBytes.h"
 #include "support/test_paths.h"
 
 #include <QFile>
@@ -41,6 +42,18 @@ QString writeRecording(const QString& path, const std::vector<std::vector<float>
     const auto bytes = encodeWavPcm16(arrays, rate);
     QFile file(path);
     EXPECT_TRUE(bytes && file.open(QIODevice::WriteOnly) && file.write(*bytes) == bytes->size());
+    return path;
+}
+
+/** The same file with a GUANO chunk before its samples that declares `factor` as its time expansion. */
+QString declareTimeExpansion(const QString& path, const char* factor) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    bytes.insert(bytes.indexOf("data"),
+                 chunk("guan", QByteArray("GUANO|Version: 1.0\nTE: ") + factor + '\n'));
+    bytes.replace(4, 4, le32(std::uint32_t(bytes.size() - 8)));
+    EXPECT_TRUE(file.resize(0) && file.seek(0) && file.write(bytes) == bytes.size());
     return path;
 }
 
@@ -110,6 +123,8 @@ TEST(CallsCommand, OptionsChooseWhatIsSearched) {
     const std::vector<float> silence(samples.size(), 0.0f);
     const QString stereo = writeRecording(dir + QStringLiteral("/stereo.wav"), {silence, samples}, 384'000);
     const QString expanded = writeRecording(dir + QStringLiteral("/te.wav"), {samples}, 38'400);
+    const QString declaredRealTime =
+        declareTimeExpansion(writeRecording(dir + QStringLiteral("/te1.wav"), {samples}, 38'400), "1");
     struct Case {
         QStringList arguments;
         qsizetype rows;
@@ -126,6 +141,9 @@ TEST(CallsCommand, OptionsChooseWhatIsSearched) {
         // Read at its declared rate, the time-expanded file holds nothing above 19.2 kHz.
         {calls(expanded, {"--expansion", "1"}), 0},
         {calls(expanded, {"--expansion", "10"}), 12},
+        // The recorder's own word on time expansion wins over the rate's rule, and the option over both.
+        {calls(declaredRealTime), 0},
+        {calls(declaredRealTime, {"--expansion", "10"}), 12},
     };
     for (const Case& c : cases) {
         const ProcessOutcome r = runCli(c.arguments);
