@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <set>
+#include <string>
 
 using namespace kolibra;
 using namespace kolibra::test;
@@ -98,6 +99,9 @@ TEST_P(CallAccuracy, FindsThePlacedCallsAndMeasuresThem) {
     }
     const double recall = double(right) / double(recording.calls.size());
     const double precision = result.calls.empty() ? 0.0 : double(right) / double(result.calls.size());
+    // Kept in the test report (--gtest_output=xml), so that the figures can be followed over time.
+    RecordProperty("recall", std::to_string(recall));
+    RecordProperty("precision", std::to_string(precision));
     EXPECT_GE(recall, scenario.minimumRecallAndPrecision) << right << " of " << recording.calls.size();
     EXPECT_GE(precision, scenario.minimumRecallAndPrecision) << right << " of " << result.calls.size();
 }
