@@ -110,7 +110,13 @@ bool NoiseFloorTracker::takeReady(FloorBlock& block, std::vector<float>& floor, 
         for (std::size_t i = 0; i < count; ++i) {
             values[i] = (*around[i])[k];
         }
-        std::sort(values.begin(), values.begin() + std::ptrdiff_t(count));
+        // Five values at most: an insertion sort, which also spares GCC's bounds warning about
+        // std::sort's branch for long ranges.
+        for (std::size_t i = 1; i < count; ++i) {
+            for (std::size_t j = i; j > 0 && values[j] < values[j - 1]; --j) {
+                std::swap(values[j], values[j - 1]);
+            }
+        }
         // The lower middle of an even count: the quieter of the two keeps calls out.
         floor[k] = values[(count - 1) / 2];
         m_floorDbSum[k] += 10.0 * std::log10(std::max(floor[k], 1e-30f)) * m_complete.front().frames;
