@@ -6,8 +6,10 @@
 namespace kolibra {
 namespace {
 
-const QStringList keyColumns{QStringLiteral("Path"), QStringLiteral("Size (bytes)"),
-                             QStringLiteral("Modified")};
+// Built on each call rather than held in a global, so that tables made during static set-up get them too.
+QStringList keyColumns() {
+    return {QStringLiteral("Path"), QStringLiteral("Size (bytes)"), QStringLiteral("Modified")};
+}
 
 QByteArray csvCell(const QString& text) {
     QByteArray cell = text.toUtf8();
@@ -36,7 +38,6 @@ namespace {
 /** One CSV record without its line end, which a line end inside quotes does not end. */
 struct Record {
     QByteArrayView text;
-    QByteArrayView withLineEnd;
     bool terminated = false;
 };
 
@@ -49,12 +50,12 @@ QList<Record> records(QByteArrayView text) {
             quoted = !quoted;
         } else if (text[i] == '\n' && !quoted) {
             const qsizetype end = i > start && text[i - 1] == '\r' ? i - 1 : i;
-            found.append({text.sliced(start, end - start), text.sliced(start, i + 1 - start), true});
+            found.append({text.sliced(start, end - start), true});
             start = i + 1;
         }
     }
     if (start < text.size()) {
-        found.append({text.sliced(start), text.sliced(start), false});
+        found.append({text.sliced(start), false});
     }
     return found;
 }
@@ -100,7 +101,7 @@ std::optional<RecordingKey> keyOf(QByteArrayView record) {
 } // namespace
 
 QByteArray surveyHeader(const QStringList& columns) {
-    return csvRow(keyColumns + columns);
+    return csvRow(keyColumns() + columns);
 }
 
 QByteArray surveyRow(const RecordingKey& key, const QStringList& cells) {

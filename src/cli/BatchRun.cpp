@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QThread>
 #include <QThreadPool>
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -33,8 +34,8 @@ public:
     explicit ProgressLine(const char* command) : m_command(command), m_terminal(isatty(STDERR_FILENO) == 1) {}
 
     void show(const BatchProgress& progress, bool last) {
-        const auto every = m_terminal ? 250ms : 10s;
-        if (!last && m_sinceShown.isValid() && m_sinceShown.durationElapsed() < every) {
+        const qint64 everyMs = m_terminal ? 250 : 10'000;
+        if (!last && m_sinceShown.isValid() && m_sinceShown.elapsed() < everyMs) {
             return;
         }
         m_sinceShown.start();
@@ -70,6 +71,7 @@ struct Failed {
 struct RunCounts {
     BatchProgress progress;
     qint64 items = 0;
+    std::size_t kept = 0; ///< done by an earlier run
     std::vector<Failed> failures;
 };
 
@@ -82,6 +84,7 @@ RunCounts runPool(const BatchJob& job, const std::vector<RecordingKey>& pending,
                   const RecordingWork& work,
                   const std::function<void(const RecordingKey&, const RecordingOutcome&)>& finished) {
     RunCounts counts;
+    counts.kept = earlier;
     counts.progress.total = earlier + pending.size();
     counts.progress.done = earlier;
     ProgressLine line(job.command);
@@ -134,7 +137,9 @@ RunCounts runPool(const BatchJob& job, const std::vector<RecordingKey>& pending,
                 line.say(QStringLiteral("%1: %2").arg(key.path, outcome.error));
                 continue;
             }
-            if (!outcome.skipped) {
+            if (outcome.skipped) {
+                ++counts.kept;
+            } else {
                 ++counts.progress.doneThisRun;
                 counts.progress.audioSeconds += outcome.audioSeconds;
             }
@@ -200,12 +205,20 @@ int fail(const BatchJob& job, const QString& message) {
     return 1;
 }
 
-QString countsLine(const BatchJob& job, std::size_t recordings, qint64 items) {
+// "calls.csv: 24 recordings, 221 calls", or after a resumed run "…: 24 recordings, 4 done now (40 calls), 20
+// kept".
+QString countsLine(const BatchJob& job, std::size_t recordings, const RunCounts& counts) {
     QString line = QStringLiteral("%1: %2 recordings").arg(job.output).arg(recordings);
-    if (job.items) {
-        line += QStringLiteral(", %1 %2").arg(items).arg(QLatin1String(job.items));
+    const QString items =
+        job.items ? QStringLiteral("%1 %2").arg(counts.items).arg(QLatin1String(job.items)) : QString();
+    if (counts.kept == 0) {
+        return items.isEmpty() ? line : line + QStringLiteral(", ") + items;
     }
-    return line;
+    line += QStringLiteral(", %1 done now").arg(recordings - counts.kept);
+    if (!items.isEmpty()) {
+        line += QStringLiteral(" (%1)").arg(items);
+    }
+    return line + QStringLiteral(", %1 kept").arg(counts.kept);
 }
 
 } // namespace
@@ -287,7 +300,7 @@ int runTableBatch(const BatchJob& job, const QByteArray& header, const Recording
         return fail(job, *failure);
     }
     QFile::remove(journalPath);
-    return finish(job, counts, countsLine(job, written, counts.items));
+    return finish(job, counts, countsLine(job, written, counts));
 }
 
 int runFileBatch(const BatchJob& job, const RecordingWork& work) {
@@ -298,7 +311,7 @@ int runFileBatch(const BatchJob& job, const RecordingWork& work) {
     std::size_t written = 0;
     const RunCounts counts =
         runPool(job, *recordings, 0, work, [&](const RecordingKey&, const RecordingOutcome&) { ++written; });
-    return finish(job, counts, countsLine(job, written, counts.items));
+    return finish(job, counts, countsLine(job, written, counts));
 }
 
 } // namespace kolibra::cli

@@ -148,11 +148,12 @@ int fail(const QString& message) {
     return 1;
 }
 
-// The text fields by which a resumed batch knows a picture of the same recording, unchanged.
+// The text fields by which a resumed batch knows a picture of the same recording, unchanged. Their keys
+// have no spaces: QImageReader reads such keys back wrong without decoding the picture.
 QList<QPair<QString, QString>> recordingTexts(const RecordingKey& key) {
     return {{QStringLiteral("Recording"), key.path},
-            {QStringLiteral("Recording size"), QString::number(key.size)},
-            {QStringLiteral("Recording modified"), key.modified}};
+            {QStringLiteral("RecordingSize"), QString::number(key.size)},
+            {QStringLiteral("RecordingModified"), key.modified}};
 }
 
 bool showsRecording(const QString& picture, const RecordingKey& key) {

@@ -1,6 +1,5 @@
 #include "SpectrogramPicture.h"
 
-#include "OutputFile.h"
 #include "TileDrawing.h"
 #include "host/WavHeaderReader.h"
 #include "views/render/SpectrogramPalette.h"

@@ -1,5 +1,7 @@
 #include "batch/RecordingList.h"
 
+#include <QStringList>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace kolibra;

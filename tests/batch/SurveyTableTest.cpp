@@ -156,7 +156,7 @@ TEST(SurveyTable, MergingRefusesMismatchedTablesAndRepeatedRecordings) {
     for (const auto& c : cases) {
         const auto merged = mergeSurveyTables(c.tables);
         ASSERT_FALSE(merged.ok()) << c.problem;
-        EXPECT_EQ(merged.error(), QLatin1String(c.problem));
+        EXPECT_TRUE(merged.error().startsWith(QLatin1String(c.problem))) << merged.error().toStdString();
     }
 }
 

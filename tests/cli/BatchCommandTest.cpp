@@ -227,6 +227,7 @@ TEST(BatchCommands, AKilledRunResumesWithoutRedoingWhatItFinished) {
         runCli({QStringLiteral("calls"), root, QStringLiteral("-o"), output, QStringLiteral("--resume")});
     ASSERT_EQ(again.status, 0) << again.err.toStdString();
     EXPECT_TRUE(again.err.contains("kolibra-cli calls: 15/16 recordings\n")) << again.err.toStdString();
+    EXPECT_EQ(again.out, QFile::encodeName(output) + ": 16 recordings, 1 done now (2 calls), 15 kept\n");
     const QList<QStringList> rows = lines(readAll(output));
     EXPECT_EQ(firstCells(rows).count(root + QStringLiteral("/r03.wav")), 2);
     EXPECT_TRUE(readAll(output).contains(";kept"));
@@ -277,14 +278,16 @@ TEST(BatchCommands, SpectrogramsMirrorTheTreeAndResume) {
     const QString redrawn = picture(surveyPaths(root)[1]);
     QImage small(2, 2, QImage::Format_RGB32);
     small.fill(Qt::black);
-    for (const QString& field : {QStringLiteral("Recording"), QStringLiteral("Recording size"),
-                                 QStringLiteral("Recording modified")}) {
+    for (const QString& field : {QStringLiteral("Recording"), QStringLiteral("RecordingSize"),
+                                 QStringLiteral("RecordingModified")}) {
         small.setText(field, QImageReader(kept).text(field));
     }
     ASSERT_TRUE(small.save(kept));
-    small.setText(QStringLiteral("Recording size"), QStringLiteral("1"));
+    small.setText(QStringLiteral("RecordingSize"), QStringLiteral("1"));
     ASSERT_TRUE(small.save(redrawn));
-    EXPECT_EQ(runCli(command + QStringList{QStringLiteral("--resume")}).status, 1);
+    const ProcessOutcome resumed = runCli(command + QStringList{QStringLiteral("--resume")});
+    EXPECT_EQ(resumed.status, 1);
+    EXPECT_EQ(resumed.out, QFile::encodeName(out) + ": 4 recordings, 1 done now (1 pictures), 3 kept\n");
     EXPECT_EQ(QImage(kept).size(), QSize(2, 2));
     EXPECT_EQ(QImage(redrawn).size(), QSize(64, 32));
 }
