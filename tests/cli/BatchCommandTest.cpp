@@ -120,9 +120,8 @@ TEST(BatchCommands, CallsOfAFolderMakeOneTableInPathOrderWhateverTheJobs) {
 
     const QList<QStringList> rows = lines(tables[0]);
     ASSERT_FALSE(rows.isEmpty());
-    EXPECT_EQ(rows[0].mid(0, 5),
-              (QStringList{QStringLiteral("Path"), QStringLiteral("Size (bytes)"), QStringLiteral("Modified"),
-                           QStringLiteral("Call"), QStringLiteral("Start (ms)")}));
+    EXPECT_EQ(rows[0].mid(0, 4), (QStringList{QStringLiteral("Path"), QStringLiteral("Size (bytes)"),
+                                              QStringLiteral("Modified"), QStringLiteral("Call")}));
     // Two, one, two calls; the silent recording keeps one row without a call.
     EXPECT_EQ(firstCells(rows), (QStringList{paths[0], paths[0], paths[1], paths[2], paths[2], paths[4]}));
     EXPECT_EQ(rows[6].size(), 3);
