@@ -75,18 +75,17 @@ bash "$here/batch-survey.sh" survey
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 "$cli" calls survey -o single.csv >/dev/null 2>&1
 mkdir -p parts
-# The recipe: a job array of N tasks, each taking its slice of the sorted list.
+# The recipe: a job array of N tasks, each taking its slice of the sorted list. Its tasks run in the
+# same folder as the single run and name the survey the same way, so that the paths written match.
 cat >calls.sbatch <<JOB
 #!/bin/bash
 #SBATCH --job-name=kolibra-calls
 #SBATCH --array=0-$((shards - 1))
 #SBATCH --cpus-per-task=1
-#SBATCH --output=$work/log/calls-%a.out
-"$cli" calls "$work/survey" --shard \$SLURM_ARRAY_TASK_ID/$shards --jobs \$SLURM_CPUS_PER_TASK \\
-    -o "$work/parts/calls-\$SLURM_ARRAY_TASK_ID.csv"
+#SBATCH --output=log/calls-%a.out
+"$cli" calls survey --shard \$SLURM_ARRAY_TASK_ID/$shards --jobs \$SLURM_CPUS_PER_TASK \\
+    --resume -o parts/calls-\$SLURM_ARRAY_TASK_ID.csv
 JOB
-# Paths are written as given: the job array is given the same relative folder as the single run.
-sed -i "s|\"$work/survey\"|survey|" calls.sbatch
 started=$(date +%s)
 sbatch --wait --chdir="$work" calls.sbatch >/dev/null
 "$cli" merge parts/calls-*.csv -o merged.csv >/dev/null
