@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -30,6 +31,7 @@ constexpr int kFiles = 1000;
 
 struct Batch {
     double wall = -1; // seconds
+    double cpu = -1;  // user + system seconds
     double peakMiB = -1;
     bool ok = false;
 };
@@ -53,6 +55,8 @@ Batch runCli(const std::vector<std::string>& arguments) {
         rusage usage{};
         if (wait4(child, &status, 0, &usage) == child) {
             batch.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+            batch.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
             batch.peakMiB = double(usage.ru_maxrss) / 1024;
             batch.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         }
@@ -91,7 +95,8 @@ int main() {
         const QByteArray bytes = wavBytes(kolibra::test::synthesize(kolibra::test::batPass(options)));
         for (int copy = pass; copy < kFiles; copy += kPasses) {
             // A hundred folders of ten, as recorders name their nights.
-            const QString folder = survey + QStringLiteral("/night%1").arg(copy / 10, 3, 10, QLatin1Char('0'));
+            const QString folder =
+                survey + QStringLiteral("/night%1").arg(copy / 10, 3, 10, QLatin1Char('0'));
             QDir().mkpath(folder);
             QFile file(folder + QStringLiteral("/rec%1.wav").arg(copy, 4, 10, QLatin1Char('0')));
             if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
@@ -100,6 +105,8 @@ int main() {
             }
         }
     }
+    double startLoad = -1;
+    getloadavg(&startLoad, 1);
     const std::string folder = survey.toStdString();
     const std::string table[2] = {directory.filePath(QStringLiteral("one.csv")).toStdString(),
                                   directory.filePath(QStringLiteral("two.csv")).toStdString()};
@@ -108,7 +115,8 @@ int main() {
     const Batch two = runCli({"calls", folder, "-o", table[1], "--jobs", "2"});
     QFile a(QString::fromStdString(table[0]));
     QFile b(QString::fromStdString(table[1]));
-    const bool same = a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
+    const bool same =
+        a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
     if (!one.ok || !two.ok || !same) {
         std::fprintf(stderr, "a batch failed, or the two tables differ\n");
         return 1;
@@ -116,10 +124,13 @@ int main() {
     const double audioHours = double(kFiles) * kSeconds / 3600;
     std::printf("survey: %d recordings of %d s at %.0f Hz (%.2f audio hours)\n", kFiles, kSeconds, kRate,
                 audioHours);
-    std::printf("--jobs 1: %.1f s, %.0f audio h/h, peak %.1f MiB\n", one.wall, audioHours / (one.wall / 3600),
-                one.peakMiB);
-    std::printf("--jobs 2: %.1f s, %.0f audio h/h, peak %.1f MiB (%.1f MiB per job)\n", two.wall,
-                audioHours / (two.wall / 3600), two.peakMiB, two.peakMiB / 2);
+    std::printf("--jobs 1: %.1f s wall, %.1f s CPU, %.0f audio h/h, peak %.1f MiB\n", one.wall, one.cpu,
+                audioHours / (one.wall / 3600), one.peakMiB);
+    std::printf("--jobs 2: %.1f s wall, %.1f s CPU, %.0f audio h/h, peak %.1f MiB (%.1f MiB per job)\n",
+                two.wall, two.cpu, audioHours / (two.wall / 3600), two.peakMiB, two.peakMiB / 2);
+    // The speed-up needs two free cores: on a machine busy with other work it falls short of the goal
+    // while the CPU time per recording, printed beside it, shows whether the jobs themselves got slower.
+    std::printf("load average before: %.2f; CPU time 2 jobs / 1 job: %.2f\n", startLoad, two.cpu / one.cpu);
     std::printf("2 jobs / 1 job: %.2fx (goal >= 1.8x); peak memory per job %.1f MiB (goal < 200)\n",
                 one.wall / two.wall, std::max(one.peakMiB, two.peakMiB / 2));
     return 0;
