@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that Kolibra's build, tests and program need. On a ready machine it
 # only asks dpkg and returns in a second; apt-get runs only when something is missing.
+# With --slurm it also installs a one-machine Slurm (scripts/slurm-recipe.sh).
 set -euo pipefail
 
 packages=(
@@ -11,7 +12,11 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth pulseaudio pulseaudio-utils fonts-opendyslexic fonts-dejavu-core sox ffmpeg
+    parallel
 )
+if [ "${1:-}" = "--slurm" ]; then
+    packages+=(slurm-wlm munge)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,9 +1,11 @@
+#include "BatchRun.h"
 #include "ChannelReading.h"
 #include "NumberArguments.h"
 #include "OptionWalk.h"
 #include "OutputFile.h"
 #include "Subcommands.h"
 #include "audio/OpeningRules.h"
+#include "batch/SurveyTable.h"
 #include "calls/CallDetection.h"
 #include "calls/CallTable.h"
 #include "host/FileExtension.h"
@@ -26,8 +28,9 @@ namespace kolibra::cli {
 namespace {
 
 const char* const kUsage =
-    "usage: kolibra-cli calls FILE.wav [-o calls.csv] [--band LO-HI] [--threshold DB] [--min-duration MS]\n"
-    "         [--merge-gap MS] [--max-duration MS] [--channel C] [--expansion F] [--json]\n"
+    "usage: kolibra-cli calls FILE.wav|FOLDER... [-o calls.csv] [--band LO-HI] [--threshold DB]\n"
+    "         [--min-duration MS] [--merge-gap MS] [--max-duration MS] [--channel C] [--expansion F]\n"
+    "         [--json] [--batch] [--jobs N] [--resume] [--shard K/N] [--errors FILE]\n"
     "  Finds the calls of a recording and measures them: one row per call, as the window's export,\n"
     "  CSV (';') on standard output or in calls.csv, or one JSON object per line with --json.\n"
     "  LO-HI: band searched in kHz, real frequencies (15-150, cut at the Nyquist frequency);\n"
@@ -36,8 +39,9 @@ const char* const kUsage =
     "  F: time-expansion factor of the file (its GUANO TE field, else 10 below 96,000 Hz, else 1).\n";
 
 struct Options {
-    QString file;
+    QStringList inputs;
     QString output;
+    BatchOptions batch;
     CallDetectionParameters parameters;
     std::optional<double> expansion;
     bool json = false;
@@ -69,6 +73,9 @@ std::optional<Options> parseOptions(Arguments arguments, QString& problem) {
     };
     const auto take = [&](std::string_view name, const char* value) -> std::optional<QString> {
         std::optional<double> number;
+        if (isBatchOption(name)) {
+            return takeBatchOption(name, value, options.batch);
+        }
         if (name == "-o" || name == "--output") {
             options.output = QFile::decodeName(value);
         } else if (name == "--json") {
@@ -107,11 +114,11 @@ std::optional<Options> parseOptions(Arguments arguments, QString& problem) {
         }
         return std::nullopt;
     };
-    if (auto wrong = walkOptions(arguments, options.file, {"--json"}, take)) {
+    if (auto wrong = walkOptions(arguments, options.inputs, {"--json", "--batch", "--resume"}, take)) {
         problem = *wrong;
         return std::nullopt;
     }
-    if (options.file.isEmpty()) {
+    if (options.inputs.isEmpty()) {
         problem = QStringLiteral("FILE is required");
         return std::nullopt;
     }
@@ -151,40 +158,21 @@ int fail(const QString& message) {
     return 1;
 }
 
-} // namespace
+/** The calls of one file and its length in seconds. */
+struct FileCalls {
+    std::vector<Call> calls;
+    double seconds = 0;
+};
 
 // Detects and measures the calls of a WAV file with the window's detector, reading it piece by piece.
-int runCalls(Arguments arguments) {
-    QString problem;
-    const auto parsed = parseOptions(arguments, problem);
-    if (!parsed) {
-        std::fprintf(stderr, "kolibra-cli calls: %s\n%s", problem.toLocal8Bit().constData(), kUsage);
-        return usageStatus;
-    }
-    const Options& options = *parsed;
-    // The output's extension says what it holds, as the table's files and JSON lines are named.
-    const bool named = options.json
-                           ? hasExtension(options.output, u"json") || hasExtension(options.output, u"jsonl")
-                           : hasExtension(options.output, u"csv") || hasExtension(options.output, u"txt");
-    if (!options.output.isEmpty() && !named) {
-        std::fprintf(stderr, "kolibra-cli calls: the output must end in %s\n%s",
-                     options.json ? ".json or .jsonl" : ".csv or .txt", kUsage);
-        return usageStatus;
-    }
-    if (!options.output.isEmpty()) {
-        if (const auto refused = outputReplacesInput(options.file, options.output)) {
-            return fail(*refused);
-        }
-    }
-    keepLargeBlocksInHeap();
-    SpectrumTransform::planQuickly();
-    const auto metadata = readWavMetadata(options.file);
+Result<FileCalls> findCalls(const QString& file, const Options& options) {
+    const auto metadata = readWavMetadata(file);
     if (!metadata) {
-        return fail(path::textNamingPath(options.file, metadata.error()));
+        return Failure{metadata.error()};
     }
     if (options.parameters.channel >= metadata->channels) {
-        return fail(
-            QStringLiteral("the file has %1 channel(s); channels count from 0").arg(metadata->channels));
+        return Failure{
+            QStringLiteral("the file has %1 channel(s); channels count from 0").arg(metadata->channels)};
     }
     // As the window reads a file it opens: a time-expansion detector's recording at real time and frequency.
     CallDetectionInput input;
@@ -203,15 +191,82 @@ int runCalls(Arguments arguments) {
     input.sampleCount = qint64(metadata->sampleCount);
     SampleRangeReader reader;
     const ChannelChunkReader read = [&](qint64 start, qint64 count) {
-        return readChannel(reader, options.file, options.parameters.channel, std::uint64_t(start),
+        return readChannel(reader, file, options.parameters.channel, std::uint64_t(start),
                            std::uint64_t(count));
     };
-    const auto result = detectCalls(read, input, options.parameters);
+    auto result = detectCalls(read, input, options.parameters);
     if (!result) {
-        return fail(path::textNamingPath(options.file, result.error()));
+        return Failure{result.error()};
+    }
+    return FileCalls{std::move(result->calls), metadata->duration};
+}
+
+// The calls of every recording as one survey table: the window's export columns after the file's.
+int runCallsBatch(const Options& options) {
+    const QByteArray header = surveyHeader(callTableHeaders(Language::En).mid(1));
+    const RecordingWork work = [&options](const RecordingKey& key) {
+        RecordingOutcome outcome;
+        const auto found = findCalls(key.path, options);
+        if (!found) {
+            outcome.error = found.error();
+            return outcome;
+        }
+        outcome.audioSeconds = found->seconds;
+        outcome.items = qint64(found->calls.size());
+        for (const TableRow& row : callTableRows(fileNameOfPath(key.path), found->calls)) {
+            outcome.rows += surveyRow(key, row.mid(1));
+        }
+        if (outcome.rows.isEmpty()) {
+            outcome.rows = surveyRow(key, {});
+        }
+        return outcome;
+    };
+    return runTableBatch({"calls", "calls", options.inputs, options.output, options.batch}, header, work);
+}
+
+} // namespace
+
+int runCalls(Arguments arguments) {
+    QString problem;
+    const auto parsed = parseOptions(arguments, problem);
+    if (!parsed) {
+        std::fprintf(stderr, "kolibra-cli calls: %s\n%s%s", problem.toLocal8Bit().constData(), kUsage,
+                     batchUsage);
+        return usageStatus;
+    }
+    const Options& options = *parsed;
+    const bool batch = isBatch(options.inputs, options.batch);
+    if (batch && options.json) {
+        std::fprintf(stderr, "kolibra-cli calls: a batch writes a survey table (CSV), not --json\n%s",
+                     kUsage);
+        return usageStatus;
+    }
+    // The output's extension says what it holds, as the table's files and JSON lines are named.
+    const bool named = options.json
+                           ? hasExtension(options.output, u"json") || hasExtension(options.output, u"jsonl")
+                           : hasExtension(options.output, u"csv") || hasExtension(options.output, u"txt");
+    if (!options.output.isEmpty() && !named) {
+        std::fprintf(stderr, "kolibra-cli calls: the output must end in %s\n%s",
+                     options.json ? ".json or .jsonl" : ".csv or .txt", kUsage);
+        return usageStatus;
+    }
+    keepLargeBlocksInHeap();
+    SpectrumTransform::planQuickly();
+    if (batch) {
+        return runCallsBatch(options);
+    }
+    const QString& file = options.inputs.front();
+    if (!options.output.isEmpty()) {
+        if (const auto refused = outputReplacesInput(file, options.output)) {
+            return fail(*refused);
+        }
+    }
+    const auto result = findCalls(file, options);
+    if (!result) {
+        return fail(path::textNamingPath(file, result.error()));
     }
 
-    const QString name = fileNameOfPath(options.file);
+    const QString name = fileNameOfPath(file);
     const QByteArray bytes = options.json ? jsonLines(callTableRows(name, result->calls))
                                           : callTableCsv(name, result->calls, Language::En).toUtf8();
     if (options.output.isEmpty()) {

@@ -1,4 +1,7 @@
+#include "BatchRun.h"
+#include "OptionWalk.h"
 #include "Subcommands.h"
+#include "batch/SurveyTable.h"
 #include "host/FileExtension.h"
 #include "host/PathRules.h"
 #include "host/WavChunks.h"
@@ -10,15 +13,79 @@
 #include <nlohmann/json.hpp>
 
 namespace kolibra::cli {
+namespace {
+
+const char* const kUsage =
+    "usage: kolibra-cli info FILE\n"
+    "       kolibra-cli info FILE.wav|FOLDER... --csv [-o files.csv] [--jobs N] [--resume]\n"
+    "         [--shard K/N] [--errors FILE]\n"
+    "  FILE: its header, metadata chunks and GUANO fields as JSON. --csv: one row per\n"
+    "  recording: sample rate (Hz), channels, bits per sample, duration (s).\n";
+
+int usage(const QString& problem) {
+    std::fprintf(stderr, "kolibra-cli info: %s\n%s%s", problem.toLocal8Bit().constData(), kUsage, batchUsage);
+    return usageStatus;
+}
+
+// The listing of every recording: where and how it was recorded, from its header.
+int runInfoTable(const QStringList& inputs, const QString& output, const BatchOptions& options) {
+    const QByteArray header = surveyHeader({QStringLiteral("Sample rate (Hz)"), QStringLiteral("Channels"),
+                                            QStringLiteral("Bits"), QStringLiteral("Duration (s)")});
+    const RecordingWork work = [](const RecordingKey& key) {
+        RecordingOutcome outcome;
+        const auto metadata = readWavMetadata(key.path);
+        if (!metadata) {
+            outcome.error = metadata.error();
+            return outcome;
+        }
+        outcome.audioSeconds = metadata->duration;
+        outcome.rows = surveyRow(
+            key, {QString::number(metadata->sampleRate), QString::number(metadata->channels),
+                  QString::number(metadata->bitsPerSample), QString::number(metadata->duration, 'f', 6)});
+        return outcome;
+    };
+    return runTableBatch({"info", nullptr, inputs, output, options}, header, work);
+}
+
+} // namespace
 
 // Answers like read_wav_metadata: the WavMetadata record as JSON, keys in record order, followed by the
 // container, the metadata chunks and the GUANO fields; or the error text on standard error with status 1.
+// With --csv, a survey table of the recordings instead.
 int runInfo(Arguments arguments) {
-    if (arguments.size() != 1) {
-        std::fputs("usage: kolibra-cli info FILE\n", stderr);
-        return usageStatus;
+    QStringList inputs;
+    QString output;
+    BatchOptions batch;
+    bool csv = false;
+    const auto take = [&](std::string_view name, const char* value) -> std::optional<QString> {
+        if (isBatchOption(name)) {
+            return takeBatchOption(name, value, batch);
+        }
+        if (name == "--csv") {
+            csv = true;
+        } else if (name == "-o" || name == "--output") {
+            output = QFile::decodeName(value);
+        } else {
+            return unknownOption(name);
+        }
+        return std::nullopt;
+    };
+    if (const auto wrong = walkOptions(arguments, inputs, {"--csv", "--batch", "--resume"}, take)) {
+        return usage(*wrong);
     }
-    const QString path = QFile::decodeName(arguments[0]);
+    if (inputs.isEmpty()) {
+        return usage(QStringLiteral("FILE is required"));
+    }
+    if (csv) {
+        if (!output.isEmpty() && !hasExtension(output, u"csv") && !hasExtension(output, u"txt")) {
+            return usage(QStringLiteral("the output must end in .csv or .txt"));
+        }
+        return runInfoTable(inputs, output, batch);
+    }
+    if (isBatch(inputs, batch) || !output.isEmpty()) {
+        return usage(QStringLiteral("several recordings, and an output file, go with --csv"));
+    }
+    const QString& path = inputs.front();
     if (!hasExtension(path, u"wav")) {
         std::fputs("The file must use the .wav extension.\n", stderr);
         return 1;

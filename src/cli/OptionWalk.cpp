@@ -16,13 +16,24 @@ QString text(std::string_view option) {
 std::optional<QString> walkOptions(Arguments arguments, QString& input,
                                    std::initializer_list<std::string_view> flags,
                                    const OptionHandler& handle) {
+    QStringList inputs;
+    auto problem = walkOptions(arguments, inputs, flags, handle);
+    if (!problem && inputs.size() > 1) {
+        return QStringLiteral("more than one input file");
+    }
+    if (!inputs.isEmpty()) {
+        input = inputs.front();
+    }
+    return problem;
+}
+
+std::optional<QString> walkOptions(Arguments arguments, QStringList& inputs,
+                                   std::initializer_list<std::string_view> flags,
+                                   const OptionHandler& handle) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view name = arguments[i];
         if (!name.starts_with('-')) {
-            if (!input.isEmpty()) {
-                return QStringLiteral("more than one input file");
-            }
-            input = QFile::decodeName(arguments[i]);
+            inputs.append(QFile::decodeName(arguments[i]));
             continue;
         }
         const bool flag = std::find(flags.begin(), flags.end(), name) != flags.end();

@@ -3,6 +3,7 @@
 #include "Subcommands.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -19,6 +20,11 @@ using OptionHandler = std::function<std::optional<QString>(std::string_view name
  * which take none. Answers the problem text of the first wrong argument.
  */
 std::optional<QString> walkOptions(Arguments arguments, QString& input,
+                                   std::initializer_list<std::string_view> flags,
+                                   const OptionHandler& handle);
+
+/** As walkOptions, for commands that take several inputs: every argument that does not start with "-". */
+std::optional<QString> walkOptions(Arguments arguments, QStringList& inputs,
                                    std::initializer_list<std::string_view> flags,
                                    const OptionHandler& handle);
 

@@ -1,22 +1,20 @@
+#include "BatchRun.h"
 #include "NumberArguments.h"
 #include "OptionWalk.h"
 #include "OutputFile.h"
+#include "SpectrogramPicture.h"
 #include "Subcommands.h"
-#include "TileDrawing.h"
 #include "host/PathRules.h"
-#include "host/WavHeaderReader.h"
 #include "shell/SettingsConstants.h"
 #include "views/render/SpectrogramPalette.h"
-#include "views/render/SpectrogramRenderer.h"
 #include "views/spectral/AllocatorTuning.h"
 #include "views/spectral/SpectrumTransform.h"
-#include "views/tiles/SpectrogramTiling.h"
 
-#include <QBuffer>
+#include <QDir>
 #include <QFile>
-#include <QImage>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -30,25 +28,19 @@ constexpr int kMaximumSide = 16'384;
 constexpr std::size_t kProgressTiles = 8;
 
 struct Options {
-    QString file;
+    QStringList inputs;
     QString output;
-    int width = 1000;
-    int height = 500;
-    int fftSize = 512;
-    double overlap = 0;
-    QString windowKind = QStringLiteral("hann");
-    QString palette = QStringLiteral("prism");
-    double threshold = -120;
-    double contrast = 0;
-    std::optional<double> start;
-    std::optional<double> end;
-    int channel = 0;
+    SpectrogramLook look;
+    BatchOptions batch;
 };
 
 const char* const kUsage =
     "usage: kolibra-cli spectrogram FILE -o OUT.png [--width W] [--height H] [--fft N] [--overlap O]\n"
     "         [--window KIND] [--palette KEY] [--threshold DB] [--contrast C] [--start S] [--end S]\n"
     "         [--channel C]\n"
+    "       kolibra-cli spectrogram FILE.wav|FOLDER... -o OUTDIR [the same options] [--batch] [--jobs N]\n"
+    "         [--resume] [--shard K/N] [--errors FILE]\n"
+    "  Several recordings: one PNG picture each in OUTDIR, under the recording's path.\n"
     "  W, H: picture size in pixels (1000 x 500); N: 64 to 8192, a power of two (512);\n"
     "  O: overlap in percent, 0 to 95 (0); KIND: hann, hamming, blackman, parzen, cosine or\n"
     "  rectangular (hann); KEY: a palette key (prism); DB: threshold in dB below 0 (-120);\n"
@@ -57,7 +49,11 @@ const char* const kUsage =
 // The options, or a message saying which one is wrong.
 std::optional<Options> parseOptions(Arguments arguments, QString& problem) {
     Options options;
+    SpectrogramLook& look = options.look;
     const auto take = [&](std::string_view name, const char* value) -> std::optional<QString> {
+        if (isBatchOption(name)) {
+            return takeBatchOption(name, value, options.batch);
+        }
         if (name == "-o" || name == "--output") {
             options.output = QFile::decodeName(value);
         } else if (name == "--width" || name == "--height") {
@@ -65,27 +61,27 @@ std::optional<Options> parseOptions(Arguments arguments, QString& problem) {
             if (!side) {
                 return invalidValue(name, value);
             }
-            (name == "--width" ? options.width : options.height) = *side;
+            (name == "--width" ? look.width : look.height) = *side;
         } else if (name == "--fft") {
             const auto size = parseWhole(value, 64, 8192);
             if (!size || !isOneOf(fftSizes, *size)) {
                 return invalidValue(name, value);
             }
-            options.fftSize = *size;
+            look.fftSize = *size;
         } else if (name == "--overlap") {
             const auto overlap = parseNumber(value);
             if (!overlap || *overlap < 0 || *overlap > 95) {
                 return invalidValue(name, value);
             }
-            options.overlap = *overlap;
+            look.overlap = *overlap;
         } else if (name == "--window") {
-            options.windowKind = QString::fromUtf8(value);
-            if (!isOneOf(windowKinds, options.windowKind)) {
+            look.windowKind = QString::fromUtf8(value);
+            if (!isOneOf(windowKinds, look.windowKind)) {
                 return invalidValue(name, value);
             }
         } else if (name == "--palette") {
-            options.palette = QString::fromUtf8(value);
-            if (!isOneOf(spectrogramPalettes, options.palette)) {
+            look.palette = QString::fromUtf8(value);
+            if (!isOneOf(spectrogramPalettes, look.palette)) {
                 return invalidValue(name, value);
             }
         } else if (name == "--threshold") {
@@ -93,35 +89,35 @@ std::optional<Options> parseOptions(Arguments arguments, QString& problem) {
             if (!threshold || *threshold >= 0) {
                 return invalidValue(name, value);
             }
-            options.threshold = *threshold;
+            look.threshold = *threshold;
         } else if (name == "--contrast") {
             const auto contrast = parseNumber(value);
             if (!contrast || std::abs(*contrast) > 50) {
                 return invalidValue(name, value);
             }
-            options.contrast = *contrast;
+            look.contrast = *contrast;
         } else if (name == "--start" || name == "--end") {
             const auto seconds = parseNumber(value);
             if (!seconds || *seconds < 0) {
                 return invalidValue(name, value);
             }
-            (name == "--start" ? options.start : options.end) = *seconds;
+            (name == "--start" ? look.start : look.end) = *seconds;
         } else if (name == "--channel") {
             const auto channel = parseWhole(value, 0, 65'535);
             if (!channel) {
                 return invalidValue(name, value);
             }
-            options.channel = *channel;
+            look.channel = *channel;
         } else {
             return unknownOption(name);
         }
         return std::nullopt;
     };
-    if (auto wrong = walkOptions(arguments, options.file, {}, take)) {
+    if (auto wrong = walkOptions(arguments, options.inputs, {"--batch", "--resume"}, take)) {
         problem = *wrong;
         return std::nullopt;
     }
-    if (options.file.isEmpty() || options.output.isEmpty()) {
+    if (options.inputs.isEmpty() || options.output.isEmpty()) {
         problem = QStringLiteral("FILE and -o OUT are required");
         return std::nullopt;
     }
@@ -152,6 +148,57 @@ int fail(const QString& message) {
     return 1;
 }
 
+// The text fields by which a resumed batch knows a picture of the same recording, unchanged. Their keys
+// have no spaces: QImageReader reads such keys back wrong without decoding the picture.
+QList<QPair<QString, QString>> recordingTexts(const RecordingKey& key) {
+    return {{QStringLiteral("Recording"), key.path},
+            {QStringLiteral("RecordingSize"), QString::number(key.size)},
+            {QStringLiteral("RecordingModified"), key.modified}};
+}
+
+bool showsRecording(const QString& picture, const RecordingKey& key) {
+    QImageReader reader(picture, "png");
+    for (const auto& [field, value] : recordingTexts(key)) {
+        if (reader.text(field) != value) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One picture per recording, the recordings' tree mirrored under the output folder.
+int runSpectrogramBatch(const Options& options) {
+    if (QFileInfo(options.output).exists() && !QFileInfo(options.output).isDir()) {
+        return fail(
+            QStringLiteral("%1 is not a folder; a batch writes its pictures into one").arg(options.output));
+    }
+    const RecordingWork work = [&options](const RecordingKey& key) {
+        RecordingOutcome outcome;
+        const QString picture = mirroredPicturePath(options.output, key.path);
+        if (options.batch.resume && showsRecording(picture, key)) {
+            outcome.skipped = true;
+            return outcome;
+        }
+        // One thread per recording: the batch's jobs already keep every core busy.
+        const auto drawn =
+            drawSpectrogramPicture(key.path, options.look, "png", {1, {}, recordingTexts(key)});
+        if (!drawn) {
+            outcome.error = drawn.error();
+            return outcome;
+        }
+        const QString folder = QFileInfo(picture).path();
+        if (!QDir().mkpath(folder)) {
+            outcome.error = cannotWrite(folder, QStringLiteral("the folder cannot be made"));
+        } else if (const auto failure = writeOutputFile(picture, drawn->bytes)) {
+            outcome.error = *failure;
+        }
+        outcome.audioSeconds = drawn->seconds;
+        outcome.items = outcome.error.isEmpty() ? 1 : 0;
+        return outcome;
+    };
+    return runFileBatch({"spectrogram", "pictures", options.inputs, options.output, options.batch}, work);
+}
+
 } // namespace
 
 // Renders a file's spectrogram to an image with the window's tile grid, frame computation and renderer.
@@ -159,10 +206,16 @@ int runSpectrogram(Arguments arguments) {
     QString problem;
     const auto parsed = parseOptions(arguments, problem);
     if (!parsed) {
-        std::fprintf(stderr, "kolibra-cli spectrogram: %s\n%s", problem.toLocal8Bit().constData(), kUsage);
+        std::fprintf(stderr, "kolibra-cli spectrogram: %s\n%s%s", problem.toLocal8Bit().constData(), kUsage,
+                     batchUsage);
         return usageStatus;
     }
     const Options& options = *parsed;
+    keepLargeBlocksInHeap();
+    SpectrumTransform::planQuickly();
+    if (isBatch(options.inputs, options.batch)) {
+        return runSpectrogramBatch(options);
+    }
     // The format follows the output's extension, which must be one Qt can write.
     const QByteArray format = pictureFormat(options.output);
     if (format.isEmpty()) {
@@ -170,82 +223,30 @@ int runSpectrogram(Arguments arguments) {
                      QImageWriter::supportedImageFormats().join(", ").constData(), kUsage);
         return usageStatus;
     }
-    if (const auto refused = outputReplacesInput(options.file, options.output)) {
+    const QString& file = options.inputs.front();
+    if (const auto refused = outputReplacesInput(file, options.output)) {
         return fail(*refused);
     }
-    keepLargeBlocksInHeap();
-    SpectrumTransform::planQuickly();
-    const auto metadata = readWavMetadata(options.file);
-    if (!metadata) {
-        return fail(path::textNamingPath(options.file, metadata.error()));
-    }
-    if (options.channel >= metadata->channels) {
-        return fail(
-            QStringLiteral("the file has %1 channel(s); channels count from 0").arg(metadata->channels));
-    }
-    const double sampleRate = metadata->sampleRate;
-    const auto total = static_cast<qint64>(metadata->sampleCount);
-    const double viewStart = options.start.value_or(0);
-    const double viewEnd = std::min(metadata->duration, options.end.value_or(metadata->duration));
-    if (!(viewEnd > viewStart)) {
-        return fail(QStringLiteral("nothing to draw between %1 s and %2 s").arg(viewStart).arg(viewEnd));
-    }
-
-    // The grid the window lays over the same view, with its padding tiles; the picture is as wide as
-    // the window's box would be.
-    const double viewDuration = viewEnd - viewStart;
-    const double overlap =
-        effectiveOverlap(options.overlap, options.width, sampleRate, viewDuration, options.fftSize);
-    const auto first = static_cast<qint64>(std::floor(viewStart * sampleRate));
-    const auto last = static_cast<qint64>(std::ceil(viewEnd * sampleRate));
-    const qint64 visibleStart = std::clamp<qint64>(first, 0, total);
-    const qint64 visibleEnd = std::max(visibleStart, std::min(total, last));
-    const std::vector<TileSpan> spans =
-        tileGrid(visibleStart, visibleEnd, total, tileSamples(sampleRate, options.fftSize));
-
-    SpectrogramRenderInput input;
-    input.viewStart = viewStart;
-    input.viewDuration = viewDuration;
-    input.frequencyMin = 0;
-    input.frequencyMax = sampleRate / 2;
-    input.sampleRate = sampleRate;
-    input.palette = options.palette;
-    input.contrast = options.contrast;
-    input.threshold = options.threshold;
-
-    // Drawn as colour-table indices: the same picture in a third of the bytes to compress.
-    QImage image =
-        indexedSpectrogramCanvas(QSize(options.width, options.height), options.palette, options.contrast);
-    const bool progress = spans.size() >= kProgressTiles;
-    const TileSource source{options.file,    options.channel, total,
-                            options.fftSize, overlap,         options.windowKind};
-    const auto frameCount = drawSpectrogramTiles(image, input, source, spans, [&](std::size_t done) {
-        if (progress) {
-            showProgress(done, spans.size());
+    PictureDrawing drawing;
+    bool progressShown = false;
+    drawing.progress = [&](std::size_t done, std::size_t total) {
+        if (total >= kProgressTiles) {
+            progressShown = true;
+            showProgress(done, total);
         }
-    });
-    if (!frameCount.ok()) {
-        if (progress) {
+    };
+    const auto drawn = drawSpectrogramPicture(file, options.look, format, drawing);
+    if (!drawn) {
+        if (progressShown) {
             std::fputc('\n', stderr);
         }
-        return fail(path::textNamingPath(options.file, frameCount.error()));
+        return fail(path::textNamingPath(file, drawn.error()));
     }
-
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    // zlib's fastest level (11 on Qt's scale of 0 to 100): at the default level a noisy spectrogram
-    // takes longer to squeeze than to compute, for a file only a few percent smaller.
-    writer.setCompression(11);
-    if (!writer.write(image)) {
-        return fail(cannotWrite(options.output, writer.errorString()));
-    }
-    if (const auto failure = writeOutputFile(options.output, bytes)) {
+    if (const auto failure = writeOutputFile(options.output, drawn->bytes)) {
         return fail(*failure);
     }
     std::printf("%s: %d x %d, %zu tiles, %zu frames\n", options.output.toLocal8Bit().constData(),
-                options.width, options.height, spans.size(), *frameCount);
+                options.look.width, options.look.height, drawn->tiles, drawn->frames);
     return 0;
 }
 

@@ -23,13 +23,13 @@ struct FinishedTile {
     QString error;
 };
 
-// Computes the tiles on every core, in grid order, and hands each one over as soon as it is done.
+// Computes the tiles on the source's threads, in grid order, and hands each one over as soon as it is done.
 class TileComputer {
 public:
     TileComputer(const TileSource& source, const std::vector<TileSpan>& tiles)
         : m_source(source), m_tiles(tiles) {
-        const auto count =
-            std::clamp<std::size_t>(std::size_t(QThread::idealThreadCount()), 1, m_tiles.size());
+        const int threads = m_source.threads > 0 ? m_source.threads : QThread::idealThreadCount();
+        const auto count = std::clamp<std::size_t>(std::size_t(threads), 1, m_tiles.size());
         for (std::size_t i = 0; i < count; ++i) {
             m_threads.emplace_back([this] { work(); });
         }

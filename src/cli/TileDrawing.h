@@ -20,11 +20,12 @@ struct TileSource {
     int fftSize = 512;
     double overlap = 0; ///< the effective overlap
     QString windowKind = QStringLiteral("hann");
+    int threads = 0; ///< threads computing tiles; 0: one per core
 };
 
 /**
  * Draws the spectrogram of the tiles into `image` with the window's frame computation and renderer,
- * in bounded memory whatever the length: the tiles are computed on every core and each is drawn as
+ * in bounded memory whatever the length: the tiles are computed on the source's threads and each is drawn as
  * it arrives and then let go. Columns no tile covers show silence, as on screen; an input that cannot
  * be drawn (canRenderSpectrogram) leaves the image as it is. `drawn(done)` follows each tile. Answers
  * the number of frames drawn, or why a tile could not be read.

@@ -11,12 +11,13 @@ namespace {
 
 // Add a subcommand here, with its runner in a source file of its own.
 constexpr std::array subcommands = {
-    Subcommand{"info", "FILE", runInfo},
+    Subcommand{"info", "FILE | FILE.wav|FOLDER... --csv [-o files.csv] [BATCH OPTIONS]", runInfo},
     Subcommand{"range", "FILE START COUNT", runRange},
     Subcommand{"spectrum", "FILE [--fft N] [--window KIND] [--channel C] [--start S --end S]", runSpectrum},
     Subcommand{"spectrogram",
-               "FILE -o OUT.png [--width W --height H --fft N --overlap O --window KIND --palette KEY "
-               "--threshold DB --contrast C --start S --end S --channel C]",
+               "FILE -o OUT.png | FILE.wav|FOLDER... -o OUTDIR [--width W --height H --fft N --overlap O "
+               "--window KIND --palette KEY --threshold DB --contrast C --start S --end S --channel C] "
+               "[BATCH OPTIONS]",
                runSpectrogram},
     Subcommand{"table",
                "IN.csv [--separator SEP] [--quote double|single] [--no-header] [--sort COLUMN:asc|desc]... "
@@ -31,10 +32,11 @@ constexpr std::array subcommands = {
                "--channels left|right|both --start S --end S --no-title]",
                runExport},
     Subcommand{"calls",
-               "FILE.wav [-o calls.csv] [--band LO-HI] [--threshold DB] [--min-duration MS] [--merge-gap MS] "
-               "[--max-duration MS] [--channel C] [--expansion F] [--json]",
+               "FILE.wav|FOLDER... [-o calls.csv] [--band LO-HI] [--threshold DB] [--min-duration MS] "
+               "[--merge-gap MS] [--max-duration MS] [--channel C] [--expansion F] [--json] [BATCH OPTIONS]",
                runCalls},
     Subcommand{"repair", "IN.wav -o OUT.wav", runRepair},
+    Subcommand{"merge", "TABLE.csv... [-o ALL.csv]", runMerge},
     Subcommand{"bridge", bridgeUsage, runBridge},
 };
 
@@ -43,7 +45,9 @@ void printUsage(std::FILE* out) {
     for (const Subcommand& command : subcommands) {
         std::fprintf(out, "  kolibra-cli %s %s\n", command.name, command.usage);
     }
-    std::fputs("  kolibra-cli --version\n  kolibra-cli COMMAND --help\n", out);
+    std::fputs("  kolibra-cli --version\n  kolibra-cli COMMAND --help\n"
+               "BATCH OPTIONS: --batch --jobs N --resume --shard K/N --errors FILE\n",
+               out);
 }
 
 int usage() {
