@@ -179,9 +179,9 @@ Result<FileCalls> findCalls(const QString& file, const Options& options) {
     input.sampleRate = metadata->sampleRate;
     std::optional<double> expansion = options.expansion;
     if (!expansion) {
-        const auto chunks = readWavChunks(options.file);
+        const auto chunks = readWavChunks(file);
         if (!chunks) {
-            return fail(path::textNamingPath(options.file, chunks.error()));
+            return Failure{chunks.error()};
         }
         const RecordingMetadataPtr recording = recordingMetadataFrom(*chunks, *metadata);
         expansion = detectedTimeExpansionFactor(metadata->sampleRate, true, 1,

@@ -9,6 +9,7 @@
 #include "metadata/RecordingMetadata.h"
 
 #include <QFile>
+#include <array>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -20,17 +21,39 @@ const char* const kUsage =
     "       kolibra-cli info FILE.wav|FOLDER... --csv [-o files.csv] [--jobs N] [--resume]\n"
     "         [--shard K/N] [--errors FILE]\n"
     "  FILE: its header, metadata chunks and GUANO fields as JSON. --csv: one row per\n"
-    "  recording: sample rate (Hz), channels, bits per sample, duration (s).\n";
+    "  recording: sample rate (Hz), channels, bits per sample, duration (s) and the main GUANO\n"
+    "  fields (timestamp, position, make, model, serial, TE, species identified).\n";
 
 int usage(const QString& problem) {
     std::fprintf(stderr, "kolibra-cli info: %s\n%s%s", problem.toLocal8Bit().constData(), kUsage, batchUsage);
     return usageStatus;
 }
 
-// The listing of every recording: where and how it was recorded, from its header.
+// The GUANO fields that say where, when, with what and what was heard, as their recorders write them.
+constexpr std::array kGuanoColumns = {"Timestamp",       "Loc Position",     "Make", "Model", "Serial", "TE",
+                                      "Species Auto ID", "Species Manual ID"};
+
+QStringList guanoCells(const QString& path, const WavMetadata& header) {
+    QStringList cells(qsizetype(kGuanoColumns.size()));
+    const auto chunks = readWavChunks(path);
+    const RecordingMetadataPtr recording = chunks ? recordingMetadataFrom(*chunks, header) : nullptr;
+    if (!recording || !recording->guano || recording->guano->notText) {
+        return cells;
+    }
+    for (std::size_t i = 0; i < kGuanoColumns.size(); ++i) {
+        cells[qsizetype(i)] = recording->guano->value(QString::fromLatin1(kGuanoColumns[i])).value_or(QString());
+    }
+    return cells;
+}
+
+// The listing of every recording: where and how it was recorded, from its header and its GUANO fields.
 int runInfoTable(const QStringList& inputs, const QString& output, const BatchOptions& options) {
-    const QByteArray header = surveyHeader({QStringLiteral("Sample rate (Hz)"), QStringLiteral("Channels"),
-                                            QStringLiteral("Bits"), QStringLiteral("Duration (s)")});
+    QStringList columns{QStringLiteral("Sample rate (Hz)"), QStringLiteral("Channels"),
+                        QStringLiteral("Bits"), QStringLiteral("Duration (s)")};
+    for (const char* field : kGuanoColumns) {
+        columns.append(QStringLiteral("GUANO %1").arg(QLatin1String(field)));
+    }
+    const QByteArray header = surveyHeader(columns);
     const RecordingWork work = [](const RecordingKey& key) {
         RecordingOutcome outcome;
         const auto metadata = readWavMetadata(key.path);
@@ -39,9 +62,11 @@ int runInfoTable(const QStringList& inputs, const QString& output, const BatchOp
             return outcome;
         }
         outcome.audioSeconds = metadata->duration;
-        outcome.rows = surveyRow(
-            key, {QString::number(metadata->sampleRate), QString::number(metadata->channels),
-                  QString::number(metadata->bitsPerSample), QString::number(metadata->duration, 'f', 6)});
+        outcome.rows = surveyRow(key, QStringList{QString::number(metadata->sampleRate),
+                                                  QString::number(metadata->channels),
+                                                  QString::number(metadata->bitsPerSample),
+                                                  QString::number(metadata->duration, 'f', 6)} +
+                                          guanoCells(key.path, *metadata));
         return outcome;
     };
     return runTableBatch({"info", nullptr, inputs, output, options}, header, work);

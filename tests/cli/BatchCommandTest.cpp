@@ -2,6 +2,7 @@
 #include "support/ChildProcess.h"
 #include "support/FileBytes.h"
 #include "support/SyntheticCalls.h"
+#include "support/WavBytes.h"
 #include "support/test_paths.h"
 
 #include <QDateTime>
@@ -232,21 +233,38 @@ TEST(BatchCommands, AKilledRunResumesWithoutRedoingWhatItFinished) {
     EXPECT_TRUE(readAll(output).contains(";kept"));
 }
 
-TEST(BatchCommands, InfoListsEveryRecording) {
+TEST(BatchCommands, InfoListsEveryRecordingWithItsRecordersFields) {
     const QString dir = scratchDir(QStringLiteral("info"));
     const QString root = makeSurvey(dir);
+    // One recorder wrote GUANO before the samples.
+    const QString tagged = root + QStringLiteral("/a-b.wav");
+    QByteArray bytes = readAll(tagged);
+    bytes.insert(bytes.indexOf("data"),
+                 chunk("guan", "GUANO|Version: 1.0\nMake: Acme Labs\nTE: 10\n"
+                               "Timestamp: 2026-07-14T22:31:05\nSpecies Auto ID: Pippip\n"));
+    bytes.replace(4, 4, le32(std::uint32_t(bytes.size() - 8)));
+    writeFile(tagged, bytes);
+
     const ProcessOutcome r = runCli({QStringLiteral("info"), root, QStringLiteral("--csv")});
     EXPECT_EQ(r.status, 1);
     const QList<QStringList> rows = lines(r.out);
     ASSERT_EQ(rows.size(), 5);
-    EXPECT_EQ(rows[0],
-              (QStringList{QStringLiteral("Path"), QStringLiteral("Size (bytes)"), QStringLiteral("Modified"),
-                           QStringLiteral("Sample rate (Hz)"), QStringLiteral("Channels"),
-                           QStringLiteral("Bits"), QStringLiteral("Duration (s)")}));
+    EXPECT_EQ(rows[0], (QStringList{QStringLiteral("Path"), QStringLiteral("Size (bytes)"),
+                                    QStringLiteral("Modified"), QStringLiteral("Sample rate (Hz)"),
+                                    QStringLiteral("Channels"), QStringLiteral("Bits"),
+                                    QStringLiteral("Duration (s)"), QStringLiteral("GUANO Timestamp"),
+                                    QStringLiteral("GUANO Loc Position"), QStringLiteral("GUANO Make"),
+                                    QStringLiteral("GUANO Model"), QStringLiteral("GUANO Serial"),
+                                    QStringLiteral("GUANO TE"), QStringLiteral("GUANO Species Auto ID"),
+                                    QStringLiteral("GUANO Species Manual ID")}));
     const QString path = root + QStringLiteral("/site1/n1.wav");
     EXPECT_EQ(rows[3], (QStringList{path, QString::number(QFileInfo(path).size()), rows[3][2],
                                     QStringLiteral("384000"), QStringLiteral("1"), QStringLiteral("16"),
-                                    QStringLiteral("0.300000")}));
+                                    QStringLiteral("0.300000")} +
+                        QStringList(8)));
+    EXPECT_EQ(rows[1].mid(7),
+              (QStringList{QStringLiteral("2026-07-14T22:31:05"), QString(), QStringLiteral("Acme Labs"),
+                           QString(), QString(), QStringLiteral("10"), QStringLiteral("Pippip"), QString()}));
 }
 
 TEST(BatchCommands, SpectrogramsMirrorTheTreeAndResume) {
