@@ -26,6 +26,7 @@ int runFilter(Arguments arguments);
 int runExport(Arguments arguments);
 int runCalls(Arguments arguments);
 int runRepair(Arguments arguments);
+int runLabel(Arguments arguments);
 
 inline constexpr const char* bridgeUsage = "[--dialog PATH | --cancel-dialog]... COMMAND [JSON-ARGUMENTS]";
 int runBridge(Arguments arguments);

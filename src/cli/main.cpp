@@ -35,6 +35,7 @@ constexpr std::array subcommands = {
                "[--max-duration MS] [--channel C] [--expansion F] [--json]",
                runCalls},
     Subcommand{"repair", "IN.wav -o OUT.wav", runRepair},
+    Subcommand{"label", "TABLE.csv --column NAME [--directory DIR] [--separator SEP]", runLabel},
     Subcommand{"bridge", bridgeUsage, runBridge},
 };
 
