@@ -1,6 +1,7 @@
 #include "audio/ReadAheadFiles.h"
 
 #include "audio/FutureSupport.h"
+#include "audio/TimelineReading.h"
 
 #include <QMetaObject>
 #include <algorithm>
@@ -78,9 +79,14 @@ void ReadAheadFiles::readAhead(const QString& path) {
                 settle(std::nullopt);
                 return;
             }
+            // In the host's largest pieces, back to the event loop between them, as a complete load reads.
+            AudioRangeReader reader = [this, path](qint64 start, qint64 count) {
+                return m_files.readFileRange(path, start, count);
+            };
             whenSettled(
-                m_files.readFileRange(path, 0, qint64(metadata->sampleCount)), this,
-                [settle](const RangeResult& whole) { settle(whole); },
+                readInChunks(std::move(reader), qint64(metadata->sampleCount), metadata->sampleRate, this, 0,
+                             framesPerRead(metadata->channels)),
+                this, [settle](const RangeResult& whole) { settle(whole); },
                 [settle](const std::exception_ptr&) { settle(std::nullopt); });
         },
         [settle](const std::exception_ptr&) { settle(std::nullopt); });
