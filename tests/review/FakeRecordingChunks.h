@@ -2,8 +2,8 @@
 
 #include "review/LabelWriter.h"
 
-#include <QHash>
 #include <QFuture>
+#include <QHash>
 #include <vector>
 
 namespace kolibra::test {
