@@ -1,4 +1,5 @@
 #include "audio/HostAudioFiles.h"
+#include "audio/ReadAheadFiles.h"
 #include "calls/ui/CallsWindowSide.h"
 #include "host/CommandBridge.h"
 #include "host/FolderMemoryDialogs.h"
@@ -8,6 +9,8 @@
 #include "host/ProgramFiles.h"
 #include "host/ProgramVersion.h"
 #include "host/ui/QtDialogProvider.h"
+#include "review/HostRecordingChunks.h"
+#include "shell/CrossWindowEvents.h"
 #include "shell/EventBus.h"
 #include "shell/HostDirectoryChooser.h"
 #include "shell/HostProgramServices.h"
@@ -86,10 +89,18 @@ int main(int argc, char** argv) {
     kolibra::HostDirectoryChooser directories(host);
     kolibra::HostCanvasFileSaver canvasFiles(host);
     kolibra::EventBus bus;
-    kolibra::MainWindow window(settings, files, {store, directories, canvasFiles, services});
+    // The table's review reads the next recording while the current one is shown.
+    kolibra::ReadAheadFiles readAhead(files);
+    kolibra::MainWindow window(settings, readAhead, {store, directories, canvasFiles, services});
     window.connectWindows(bus, store);
+    bus.listen(kolibra::event::analysisTableReadAhead, &readAhead, [&readAhead](const QJsonValue& payload) {
+        if (const auto file = kolibra::event::readFileEntry(payload)) {
+            readAhead.readAhead(file->path);
+        }
+    });
     kolibra::HostTableFiles tableFiles(host);
-    kolibra::TableWindowOpener tables(*window.windows(), bus, store, tableFiles);
+    kolibra::HostRecordingChunks recordings(host);
+    kolibra::TableWindowOpener tables(*window.windows(), bus, store, tableFiles, recordings);
     window.setAnalysisTableOpener(
         [&tables](kolibra::Language language, const QString& theme) { tables.open(language, theme); });
     kolibra::CallsWindowSide calls(

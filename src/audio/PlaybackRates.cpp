@@ -11,4 +11,12 @@ QString playbackRateLabel(double rate) {
     return QString::number(rate, 'g', 6);
 }
 
+std::size_t steppedRateIndex(double rate, int direction) {
+    const auto nearest =
+        std::min_element(playbackRates.begin(), playbackRates.end(),
+                         [rate](double a, double b) { return std::abs(a - rate) < std::abs(b - rate); });
+    const std::ptrdiff_t last = std::ptrdiff_t(playbackRates.size()) - 1;
+    return std::size_t(std::clamp<std::ptrdiff_t>(nearest - playbackRates.begin() + direction, 0, last));
+}
+
 } // namespace kolibra

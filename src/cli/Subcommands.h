@@ -27,6 +27,7 @@ int runExport(Arguments arguments);
 int runCalls(Arguments arguments);
 int runRepair(Arguments arguments);
 int runMerge(Arguments arguments);
+int runLabel(Arguments arguments);
 
 inline constexpr const char* bridgeUsage = "[--dialog PATH | --cancel-dialog]... COMMAND [JSON-ARGUMENTS]";
 int runBridge(Arguments arguments);

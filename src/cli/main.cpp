@@ -37,6 +37,7 @@ constexpr std::array subcommands = {
                runCalls},
     Subcommand{"repair", "IN.wav -o OUT.wav", runRepair},
     Subcommand{"merge", "TABLE.csv... [-o ALL.csv]", runMerge},
+    Subcommand{"label", "TABLE.csv --column NAME [--directory DIR] [--separator SEP]", runLabel},
     Subcommand{"bridge", bridgeUsage, runBridge},
 };
 

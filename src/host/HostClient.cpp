@@ -167,4 +167,12 @@ QFuture<Result<RepairedCopy>> HostClient::repairWavFile(const QString& path, boo
         [](const BridgeAnswer& answer) { return repairedCopyFromJson(answer.jsonValue()); });
 }
 
+QFuture<Result<std::monostate>> HostClient::writeWavChunk(const QString& path, const QByteArray& id,
+                                                          const QByteArray& contents) {
+    return call<std::monostate>(
+        "write_wav_chunk",
+        {{"path", toJson(path)}, {"id", toJson(QString::fromLatin1(id))}, {"contents", binary(contents)}},
+        [](const BridgeAnswer&) { return std::monostate(); });
+}
+
 } // namespace kolibra

@@ -50,6 +50,9 @@ public:
     QFuture<Result<WavChunkList>> readWavChunks(const QString& path);
     /** With `dryRun` only what a repair would fix; otherwise the copy written beside the file. */
     QFuture<Result<RepairedCopy>> repairWavFile(const QString& path, bool dryRun);
+    /** write_wav_chunk: the file with its metadata chunk `id` replaced, the samples untouched. */
+    QFuture<Result<std::monostate>> writeWavChunk(const QString& path, const QByteArray& id,
+                                                  const QByteArray& contents);
 
 private:
     template <typename T, typename Decode>

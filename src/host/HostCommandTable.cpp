@@ -6,6 +6,7 @@
 #include "host/FileCommands.h"
 #include "host/FileExtension.h"
 #include "host/SaveCommands.h"
+#include "host/WavChunkWriting.h"
 #include "host/WavChunks.h"
 #include "host/WavFileFinder.h"
 #include "host/WavHeaderReader.h"
@@ -60,6 +61,7 @@ std::span<const HostCommandTable::Entry> HostCommandTable::entries() {
         {"check_app_update", &Table::checkAppUpdate},
         {"read_wav_chunks", &Table::readWavChunks},
         {"repair_wav_file", &Table::repairWavFile},
+        {"write_wav_chunk", &Table::writeWavChunk},
     };
     return kEntries;
 }
@@ -281,6 +283,20 @@ BridgeAnswer HostCommandTable::repairWavFile(ArgumentDecoder& arguments) {
         return BridgeAnswer::error(arguments.error());
     }
     return jsonAnswer(kolibra::repairWavFile(m_services.dialogs, path, dryRun));
+}
+
+BridgeAnswer HostCommandTable::writeWavChunk(ArgumentDecoder& arguments) {
+    const QString path = arguments.path("path");
+    const QByteArray id = arguments.text("id").toLatin1();
+    const QByteArray contents = arguments.byteList("contents");
+    if (!arguments.ok()) {
+        return BridgeAnswer::error(arguments.error());
+    }
+    if (!hasExtension(path, u"wav")) {
+        return BridgeAnswer::error(QStringLiteral("The file must use the .wav extension."));
+    }
+    const Result<std::monostate> written = replaceWavChunk(path, id, contents);
+    return written.ok() ? BridgeAnswer::json(Json(nullptr)) : BridgeAnswer::error(written.error());
 }
 
 } // namespace kolibra

@@ -57,6 +57,7 @@ private:
     BridgeAnswer checkAppUpdate(ArgumentDecoder& arguments);
     BridgeAnswer readWavChunks(ArgumentDecoder& arguments);
     BridgeAnswer repairWavFile(ArgumentDecoder& arguments);
+    BridgeAnswer writeWavChunk(ArgumentDecoder& arguments);
 
     HostServices m_services;
     SampleRangeReader m_sampleRanges;

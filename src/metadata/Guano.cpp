@@ -224,4 +224,26 @@ Json guanoToJson(const Guano& guano) {
     return json;
 }
 
+std::optional<QByteArray> guanoWithField(std::optional<QByteArrayView> contents, const QString& key,
+                                         const QString& value) {
+    QString flat = value;
+    flat.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ').replace(u'\r', u' ');
+    const QByteArray line = key.toUtf8() + ": " + flat.toUtf8() + "\n";
+    const QByteArrayView text = contents ? withoutPadding(*contents) : QByteArrayView();
+    if (text.trimmed().isEmpty()) {
+        return "GUANO|Version: 1.0\n" + line;
+    }
+    if (holdsControlBytes(text)) {
+        return std::nullopt;
+    }
+    if (parseGuano(text).value(key)) {
+        return guanoWithValues(*contents, {{key, flat}});
+    }
+    QByteArray out = text.toByteArray();
+    if (!out.endsWith('\n')) {
+        out += '\n';
+    }
+    return out + line;
+}
+
 } // namespace kolibra

@@ -50,6 +50,17 @@ Guano parseGuano(QByteArrayView contents);
  */
 std::optional<QByteArray> guanoWithValues(QByteArrayView contents, const QList<GuanoField>& replaced);
 
+/**
+ * The block with the field `key` set to `value` (line breaks in it become spaces): rewritten where the key
+ * stands, else added as a last line; without a block (or an empty one), a minimal one that names the
+ * GUANO version. Nothing when the block is not text.
+ */
+std::optional<QByteArray> guanoWithField(std::optional<QByteArrayView> contents, const QString& key,
+                                         const QString& value);
+
+/** The field a reviewer's species label goes into. */
+inline constexpr char16_t kGuanoSpeciesManualId[] = u"Species Manual ID";
+
 /** How the well-known fields are typed. */
 enum class GuanoType { Text, Integer, Number, Position, List };
 

@@ -23,6 +23,12 @@ inline const QString powerSpectrumFftSizeChanged = QStringLiteral("power-spectru
 inline const QString powerSpectrumLoadingState = QStringLiteral("power-spectrum-loading-state");
 inline const QString powerSpectrumUpdate = QStringLiteral("power-spectrum-update");
 inline const QString analysisTableOpenTable = QStringLiteral("analysis-table-open-table");
+/** While reviewing: the active row's recording, opened without taking the focus from the table. */
+inline const QString analysisTableFollowWav = QStringLiteral("analysis-table-follow-wav");
+/** While reviewing: the next row's recording, read ahead so that it shows at once. */
+inline const QString analysisTableReadAhead = QStringLiteral("analysis-table-read-ahead");
+/** While reviewing: a sound command typed in the table ("play-pause", "heterodyne", "slower", "faster"). */
+inline const QString analysisTableSoundCommand = QStringLiteral("analysis-table-sound-command");
 
 /** A tree node (`name`, `path`, `kind`, `children`): directory trees and the WAV file to open. */
 QJsonValue fileEntryPayload(const FileEntry& entry);

@@ -148,18 +148,26 @@ const FileEntry* FileMatcher::matchFor(const QString& cellText) const {
     return found == m_state.fileMatches.constEnd() ? nullptr : &found.value();
 }
 
-const FileEntry* FileMatcher::matchForRow(const TableRow& row) const {
-    if (m_state.matchingColumn) {
-        if (const FileEntry* match = matchFor(cellText(row, *m_state.matchingColumn))) {
+const FileEntry* rowMatch(const MatchingState& state, const TableRow& row) {
+    const auto matchOf = [&state](const QString& text) -> const FileEntry* {
+        const auto found = state.fileMatches.constFind(trimTableText(text));
+        return found == state.fileMatches.cend() ? nullptr : &*found;
+    };
+    if (state.matchingColumn) {
+        if (const FileEntry* match = matchOf(cellText(row, *state.matchingColumn))) {
             return match;
         }
     }
     for (const QString& cell : row) {
-        if (const FileEntry* match = matchFor(cell)) {
+        if (const FileEntry* match = matchOf(cell)) {
             return match;
         }
     }
     return nullptr;
+}
+
+const FileEntry* FileMatcher::matchForRow(const TableRow& row) const {
+    return rowMatch(m_state, row);
 }
 
 void FileMatcher::rescan() {

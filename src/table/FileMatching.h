@@ -45,6 +45,9 @@ QStringList candidateNames(const TableRows& rows);
  */
 MatchingState matchingResult(const TableRows& rows, const QList<WavMatch>& matches);
 
+/** The file a row names: its file-name column's cell first, else its first cell naming one. */
+const FileEntry* rowMatch(const MatchingState& state, const TableRow& row);
+
 /**
  * Links the table to the WAV files of the current directory (the one the main window's explorer
  * opened, kept under "kolibra-current-directory"). Scans ask the host which table texts name a file

@@ -25,7 +25,8 @@ TEST(CommandBridge, KnowsTheSixteenCommandsAndTheRecordersMetadataOnes) {
                            u"read_wav_sample_range_f32"_qs, u"get_file_properties"_qs, u"save_audio_file"_qs,
                            u"save_csv_file"_qs, u"save_canvas_file"_qs, u"find_wav_file_in_directory"_qs,
                            u"scan_wav_matches_in_directory"_qs, u"open_external_url"_qs, u"read_app_icon"_qs,
-                           u"check_app_update"_qs, u"read_wav_chunks"_qs, u"repair_wav_file"_qs}));
+                           u"check_app_update"_qs, u"read_wav_chunks"_qs, u"repair_wav_file"_qs,
+                           u"write_wav_chunk"_qs}));
 }
 
 TEST(CommandBridge, ArgumentsAreRefusedBeforeTheBodyRuns) {

@@ -141,5 +141,33 @@ TEST(Guano, TheTimeExpansionFactorMustBeAUsableNumber) {
     }
 }
 
+TEST(GuanoField, IsSetWhereItStandsAddedAtTheEndOrGivenAMinimalBlock) {
+    const QString key = QString::fromUtf16(kGuanoSpeciesManualId);
+    const struct {
+        const char* what;
+        std::optional<QByteArray> block;
+        QString value;
+        std::optional<QByteArray> expected;
+    } cases[] = {
+        {"no block", std::nullopt, u"Myotis"_qs, "GUANO|Version: 1.0\nSpecies Manual ID: Myotis\n"},
+        {"an empty, padded block", QByteArray(4, '\0'), u"Myotis"_qs,
+         "GUANO|Version: 1.0\nSpecies Manual ID: Myotis\n"},
+        {"the field rewritten in place, the others kept byte for byte",
+         "GUANO|Version: 1.0\r\nSpecies Manual ID: Pip\r\nMake: Acme\r\n", u"Myotis"_qs,
+         "GUANO|Version: 1.0\r\nSpecies Manual ID: Myotis\r\nMake: Acme\r\n"},
+        {"the field added after a last line without its line end, padding dropped",
+         QByteArray("GUANO|Version: 1.0\nMake: Acme\0\0", 32), u"Nyctalus noctula"_qs,
+         "GUANO|Version: 1.0\nMake: Acme\nSpecies Manual ID: Nyctalus noctula\n"},
+        {"line breaks in the label become spaces", "GUANO|Version: 1.0\n", u"a\nb"_qs,
+         "GUANO|Version: 1.0\nSpecies Manual ID: a b\n"},
+        {"a block that is not text", QByteArray("\x01\x02binary", 8), u"Myotis"_qs, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<QByteArrayView> block =
+            c.block ? std::optional<QByteArrayView>(*c.block) : std::nullopt;
+        EXPECT_EQ(guanoWithField(block, key, c.value), c.expected) << c.what;
+    }
+}
+
 } // namespace
 } // namespace kolibra

@@ -56,8 +56,10 @@ TEST(Dictionaries, HoldTheSameKeysInTheSameOrder) {
     // import that ran out of memory, the sixteen column headers of the calls table, and the calls'
     // commands, dialog, list, progress and failure, with their section of the shortcut list, and the
     // recorder's metadata: the properties' Recorder section (its title, 23 field labels and 6 notes), the
-    // unfinished-recording prompt, its failure and its notice.
-    ASSERT_EQ(english.size(), 478u);
+    // unfinished-recording prompt, its failure and its notice, and the table's review: its bar (switch,
+    // label column, values, pre-classification, advance, counts, the written labels and their failure)
+    // and the labels of its commands.
+    ASSERT_EQ(english.size(), 499u);
     ASSERT_EQ(french.size(), english.size());
     auto e = english.begin();
     auto f = french.begin();

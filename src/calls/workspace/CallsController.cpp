@@ -28,11 +28,19 @@ CallsController::CallsController(Workspace& workspace, KvStore& store, CallsOutl
     // A file that opens gets its display levels when the user asked for that; an edit keeps them.
     connect(&m_workspace.loader(), &SequenceLoader::opened, this, [this] {
         followSequence();
+        if (std::exchange(m_detectOnOpen, false)) {
+            detect();
+            return;
+        }
+        m_detectionAsked = false;
         if (m_settings.applied().autoLevel) {
             startRun({false, true});
         }
     });
     connect(&m_settings, &CallSettingsModel::committed, this, &CallsController::detect);
+    // A recording the table's review opens keeps the calls boxed when the one before had them.
+    m_outlets.bus.listen(event::analysisTableFollowWav, this,
+                         [this](const QJsonValue&) { keepDetectingOnNextOpen(); });
     followSequence();
 }
 
@@ -81,7 +89,12 @@ void CallsController::followSequence() {
 // Runs.
 
 void CallsController::detect() {
+    m_detectionAsked = true;
     startRun({true, false});
+}
+
+void CallsController::keepDetectingOnNextOpen() {
+    m_detectOnOpen = m_detectionAsked;
 }
 
 void CallsController::autoLevel() {

@@ -61,6 +61,11 @@ public:
     void exportCalls();
     /** Opens the calls' table in the analysis table window. */
     void openInTable();
+    /**
+     * The next file that opens gets its calls detected when they were detected in the open one: a
+     * reviewer stepping through recordings keeps seeing the calls boxed.
+     */
+    void keepDetectingOnNextOpen();
     void showBoxes(bool shown);
     void showList(bool shown);
 
@@ -87,6 +92,10 @@ private:
     CallsState m_state;
     QPointer<CallDetectionRun> m_run;
     CallDetectionParameters m_runParameters;
+    /** Detection was asked for the open file (the opening may have dropped its result already). */
+    bool m_detectionAsked = false;
+    /** The next file that opens has its calls detected. */
+    bool m_detectOnOpen = false;
     /** Runs are numbered; the signals of any but the newest are ignored. */
     quint64 m_ticket = 0;
 };

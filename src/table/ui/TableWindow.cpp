@@ -1,5 +1,6 @@
 #include "table/ui/TableWindow.h"
 
+#include "review/ui/ReviewBar.h"
 #include "shell/CrossWindowEvents.h"
 #include "shell/EventBus.h"
 #include "shell/KvStore.h"
@@ -35,12 +36,14 @@ Language startLanguage(const WindowArguments& arguments, const KvStore& store) {
 } // namespace
 
 TableWindow::TableWindow(const WindowArguments& arguments, EventBus& bus, KvStore& store,
-                         TableFileAccess& files, QWidget* parent)
+                         TableFileAccess& files, RecordingChunkAccess& recordings, QWidget* parent)
     : QWidget(parent, Qt::Window), m_bus(bus), m_translator(startLanguage(arguments, store)),
       m_model(m_translator.language()), m_files(m_model, files), m_matcher(m_model, files, store, bus),
       m_closing(m_model, bus, [this] { return m_files.save(false); }), m_items(m_model, m_matcher),
+      m_labelWriter(recordings), m_review(m_model, m_matcher, bus, m_labelWriter),
       m_colorScheme(new ColorSchemeWatcher(this)), m_toolbar(new TableToolbar(m_model, m_matcher, this)),
-      m_sheet(new SheetView(m_model, m_items, this)), m_scanNotice(new SpinnerNotice(this)) {
+      m_reviewBar(new ReviewBar(m_review, m_model, this)), m_sheet(new SheetView(m_model, m_items, this)),
+      m_scanNotice(new SpinnerNotice(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
     const auto storedTheme = store.getItem(storageKey::theme);
     m_theme = arguments.theme.value_or(
@@ -49,6 +52,7 @@ TableWindow::TableWindow(const WindowArguments& arguments, EventBus& bus, KvStor
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_toolbar);
+    layout->addWidget(m_reviewBar);
     layout->addWidget(m_sheet, 1);
     m_scanNotice->setObjectName(QStringLiteral("scanNotice"));
     m_scanNotice->hide();
@@ -79,6 +83,10 @@ TableWindow::TableWindow(const WindowArguments& arguments, EventBus& bus, KvStor
         refresh();
     });
     connect(&m_matcher, &FileMatcher::changed, this, &TableWindow::refresh);
+    connect(&m_review, &ReviewController::changed, this, &TableWindow::refresh);
+    // Review moves are the sheet's: they end an edit and bring the row into view.
+    m_review.setMover([this](int step) { m_sheet->moveBy(step, 0, false); });
+    connect(m_reviewBar, &ReviewBar::doneTyping, this, [this] { m_sheet->setFocus(); });
     connect(&m_matcher, &FileMatcher::directoryRequired, this, &TableWindow::showDirectoryPrompt);
     connect(m_sheet, &SheetView::openFileRequested, this, [this](const QString& path, const QString& name) {
         m_matcher.openFile(FileEntry{name, path, FileEntry::Kind::File, {}});
@@ -187,6 +195,7 @@ void TableWindow::applyTheme(const QString& theme) {
 
 void TableWindow::refresh() {
     m_toolbar->refresh(m_translator, m_dark);
+    m_reviewBar->refresh(m_translator);
     m_scanNotice->setVisible(m_matcher.state().loading);
     placeScanNotice();
 }
@@ -325,6 +334,31 @@ bool TableWindow::windowShortcut(const QKeyEvent* event) {
     }
 }
 
+bool TableWindow::reviewKey(const QKeyEvent* event, QWidget* target) {
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    // A key a field used and passed on to its parents (Enter in the values field) is seen here again,
+    // by then with the focus elsewhere: only the focused widget's own key counts.
+    if (mods.testFlag(Qt::AltModifier) || isOverlayOpen() || target != QApplication::focusWidget()) {
+        return false;
+    }
+    const KeyChord chord{event->key(), mods.testFlag(Qt::ControlModifier) || mods.testFlag(Qt::MetaModifier),
+                         mods.testFlag(Qt::ShiftModifier)};
+    const ReviewAction* action = reviewActionForKey(chord);
+    if (!action) {
+        return false;
+    }
+    const bool reviewing = m_review.session().state().active;
+    if (!chord.ctrl &&
+        (!reviewing || m_sheet->isEditing() || ShortcutHandler::takesTyping(QApplication::focusWidget()) ||
+         ShortcutHandler::takesTyping(target))) {
+        return false;
+    }
+    // While reviewing, a key of the review is its own even when it has nothing to do (a digit past the
+    // values), so that it never starts editing a cell by surprise.
+    m_review.trigger(*action);
+    return true;
+}
+
 bool TableWindow::eventFilter(QObject* watched, QEvent* event) {
     // Every event of the program passes here: only keys and presses in this window are looked at.
     const bool keyOrPress = event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress;
@@ -334,7 +368,7 @@ bool TableWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (windowShortcut(key)) {
+        if (windowShortcut(key) || reviewKey(key, widget)) {
             return true;
         }
         // The sheet's keys work wherever the focus is (the badge, a button), except in a text field or a

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "review/LabelWriter.h"
+#include "review/ReviewController.h"
 #include "shell/Translator.h"
 #include "shell/WindowArguments.h"
 #include "table/FileMatching.h"
@@ -19,6 +21,7 @@ class ColorSchemeWatcher;
 class EventBus;
 class KvStore;
 class OverlayDialog;
+class ReviewBar;
 class SheetView;
 class SpinnerNotice;
 class TableFileAccess;
@@ -34,7 +37,7 @@ class TableWindow : public QWidget {
 
 public:
     TableWindow(const WindowArguments& arguments, EventBus& bus, KvStore& store, TableFileAccess& files,
-                QWidget* parent = nullptr);
+                RecordingChunkAccess& recordings, QWidget* parent = nullptr);
     ~TableWindow() override;
 
     TableModel& model() { return m_model; }
@@ -43,6 +46,8 @@ public:
     SheetView& sheet() { return *m_sheet; }
     SpinnerNotice& scanNotice() { return *m_scanNotice; }
     TableToolbar& toolbar() { return *m_toolbar; }
+    ReviewController& review() { return m_review; }
+    ReviewBar& reviewBar() { return *m_reviewBar; }
     Language language() const { return m_translator.language(); }
     bool isDark() const { return m_dark; }
     /** The recording of the active cell's row (its file-name cell first), opened in the main window. */
@@ -62,6 +67,8 @@ private:
     void showImportDialog();
     void showDirectoryPrompt();
     bool windowShortcut(const QKeyEvent* event);
+    /** The review's keys: its switch anywhere, the others while reviewing and no field takes typing. */
+    bool reviewKey(const QKeyEvent* event, QWidget* target);
     void pressOutsideSheet();
     /** A prompt or the import dialog is over the window: its keys are its own. */
     bool isOverlayOpen() const;
@@ -75,8 +82,11 @@ private:
     FileMatcher m_matcher;
     TableClosing m_closing;
     TableItemModel m_items;
+    LabelWriter m_labelWriter;
+    ReviewController m_review;
     ColorSchemeWatcher* m_colorScheme;
     TableToolbar* m_toolbar;
+    ReviewBar* m_reviewBar;
     SheetView* m_sheet;
     SpinnerNotice* m_scanNotice;
     QPointer<QWidget> m_prompt;

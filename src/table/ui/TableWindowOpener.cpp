@@ -18,7 +18,7 @@ void TableWindowOpener::open(Language language, const QString& theme) {
     const WindowArguments arguments =
         parseWindowUrl(windowUrl({WindowKind::AnalysisTable, language, theme, std::nullopt}));
     m_windows.create(WindowKind::AnalysisTable, arguments.language.value_or(language), [&](QWidget* parent) {
-        return new TableWindow(arguments, m_bus, m_store, m_files, parent);
+        return new TableWindow(arguments, m_bus, m_store, m_files, m_recordings, parent);
     });
 }
 

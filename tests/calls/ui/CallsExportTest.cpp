@@ -1,5 +1,6 @@
 #include "CallsWindowUnderTest.h"
 #include "calls/CallTable.h"
+#include "review/FakeRecordingChunks.h"
 #include "shell/CrossWindowEvents.h"
 #include "shell/ui/StatusNotice.h"
 #include "table/ui/TableWindow.h"
@@ -53,9 +54,10 @@ TEST_F(CallsExportTest, ExportWritesTheCallsTableWhereTheUserChooses) {
 }
 
 TEST_F(CallsExportTest, TheAnalysisTableOpensTheCallsWithLinksToTheRecording) {
+    test::FakeRecordingChunks recordings;
     auto table = std::make_unique<TableWindow>(
         WindowArguments{WindowKind::AnalysisTable, Language::En, QStringLiteral("light"), {}}, bus, store,
-        tableFiles);
+        tableFiles, recordings);
     std::optional<FileEntry> opened;
     QObject listener;
     bus.listen(event::analysisTableOpenWav, &listener,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "review/FakeRecordingChunks.h"
 #include "shell/CrossWindowEvents.h"
 #include "shell/EventBus.h"
 #include "shell/KvStore.h"
@@ -23,7 +24,7 @@ struct WindowFixture {
         bus.listen(event::analysisTableOpenWav, &listener,
                    [this](const QJsonValue& payload) { opened = event::readFileEntry(payload); });
         window = new TableWindow({WindowKind::AnalysisTable, Language::En, QStringLiteral("light"), {}}, bus,
-                                 store, files);
+                                 store, files, recordings);
         window->model().commitGrid(
             {u"file"_qs, u"species"_qs},
             {{u"r1.wav"_qs, u"Myotis"_qs}, {u"r2.wav"_qs, u""_qs}, {u"r3.wav"_qs, u"Nyctalus"_qs}}, false);
@@ -68,6 +69,7 @@ struct WindowFixture {
     KvStore store{std::make_unique<MemoryKvBackend>(std::make_shared<MemoryKvBackend::Disk>())};
     EventBus bus;
     FakeTableFiles files;
+    FakeRecordingChunks recordings;
     QObject listener;
     TableWindow* window = nullptr;
     std::vector<bool> states;

@@ -369,7 +369,8 @@ TEST(TableWindowOpener, MakesTheWindowOnceThenBringsItBackWithTheMainWindowsLook
     EventBus bus;
     FakeTableFiles files;
     WindowRegistry windows;
-    TableWindowOpener opener(windows, bus, store, files);
+    test::FakeRecordingChunks recordings;
+    TableWindowOpener opener(windows, bus, store, files, recordings);
     opener.open(Language::Fr, u"dark"_qs);
     auto* window = qobject_cast<TableWindow*>(windows.find(u"analysis-table"_qs));
     ASSERT_NE(window, nullptr);

@@ -2,6 +2,7 @@
 
 #include "audio/FutureSupport.h"
 #include "audio/OpeningRules.h"
+#include "audio/PlaybackRates.h"
 #include "audio/ui/EditDialog.h"
 #include "shell/CloseHandshake.h"
 #include "shell/CrossWindowEvents.h"
@@ -248,6 +249,7 @@ void MainWindow::connectWindows(EventBus& bus, KvStore& store) {
         raise();
         activateWindow();
     });
+    listenToReview(bus);
     SettingsModel& settings = m_workspace.settings();
     connect(&settings, &SettingsModel::languageChanged, &bus, [&bus](Language language) {
         bus.emitEvent(event::languageChanged, event::languagePayload(language));
@@ -256,6 +258,29 @@ void MainWindow::connectWindows(EventBus& bus, KvStore& store) {
             [&bus](const QString& theme) { bus.emitEvent(event::themeChanged, event::themePayload(theme)); });
     bus.emitEvent(event::themeChanged, event::themePayload(settings.applied().theme));
     installActions(m_actions, m_translator.language());
+}
+
+void MainWindow::listenToReview(EventBus& bus) {
+    // The reviewer stays in the table: the recording opens here without raising this window.
+    bus.listen(event::analysisTableFollowWav, this, [this](const QJsonValue& payload) {
+        const auto file = event::readFileEntry(payload);
+        if (file && file->kind == FileEntry::Kind::File && file->path != m_workspace.activePath()) {
+            openFileFromExplorer(file->path);
+        }
+    });
+    bus.listen(event::analysisTableSoundCommand, this, [this](const QJsonValue& payload) {
+        const QString command = payload.toString();
+        if (command == u"play-pause") {
+            m_actions.trigger(ActionId::PlayPause);
+        } else if (command == u"heterodyne") {
+            m_actions.trigger(ActionId::Heterodyne);
+        } else if (command == u"slower" || command == u"faster") {
+            const std::size_t rate =
+                steppedRateIndex(m_actions.state().playbackRate, command == u"faster" ? 1 : -1);
+            // The rate commands follow the order of the rates, slowest first.
+            m_actions.trigger(ActionId(int(ActionId::Rate10th) + int(rate)));
+        }
+    });
 }
 
 void MainWindow::setAnalysisTableOpener(std::function<void(Language, const QString& theme)> open) {

@@ -116,6 +116,8 @@ private:
     /** The guard let the program quit: the analysis table has the last word, then the windows close. */
     void quitAfterTable();
     void bindWindowOperations();
+    /** The table's review: the recording follows its active row, and its sound keys play here. */
+    void listenToReview(EventBus& bus);
     void attachExplorer();
     /** A file line of the explorer: opened here, behind the unsaved-changes guard. */
     void openFileFromExplorer(const QString& path);
