@@ -41,7 +41,8 @@ QStringList guanoCells(const QString& path, const WavMetadata& header) {
         return cells;
     }
     for (std::size_t i = 0; i < kGuanoColumns.size(); ++i) {
-        cells[qsizetype(i)] = recording->guano->value(QString::fromLatin1(kGuanoColumns[i])).value_or(QString());
+        cells[qsizetype(i)] =
+            recording->guano->value(QString::fromLatin1(kGuanoColumns[i])).value_or(QString());
     }
     return cells;
 }
