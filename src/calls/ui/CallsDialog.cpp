@@ -2,6 +2,7 @@
 
 #include "calls/workspace/CallSettingsModel.h"
 #include "shell/Translator.h"
+#include "shell/ui/DraftButtons.h"
 #include "shell/ui/NumberField.h"
 
 #include <QCheckBox>
@@ -64,17 +65,7 @@ CallsDialog::CallsDialog(CallSettingsModel& settings, CallsDialogFacts facts, co
     addAutoLevel(section(translator.t(u"calls.dialog.section.display")));
     body()->addStretch(1);
 
-    auto* cancel = new QPushButton(translator.t(u"settings.shell.cancel"));
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto* apply = new QPushButton(translator.t(u"settings.shell.applyDisplay"));
-    apply->setObjectName(QStringLiteral("applyButton"));
-    auto* save = new QPushButton(translator.t(u"settings.shell.saveDefault"));
-    save->setObjectName(QStringLiteral("primaryButton"));
-    footer()->addStretch(1);
-    for (QPushButton* button : {cancel, apply, save}) {
-        button->setCursor(Qt::PointingHandCursor);
-        footer()->addWidget(button);
-    }
+    const auto [cancel, apply, save] = addDraftButtons(*footer(), translator);
     connect(cancel, &QPushButton::clicked, this, &CallsDialog::cancelRequested);
     connect(this, &OverlayDialog::dismissed, this, &CallsDialog::cancelRequested);
     connect(apply, &QPushButton::clicked, this, [this] { emit applyRequested(false); });

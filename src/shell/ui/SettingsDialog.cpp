@@ -4,6 +4,7 @@
 #include "shell/SettingsModel.h"
 #include "shell/SettingsRules.h"
 #include "shell/Translator.h"
+#include "shell/ui/DraftButtons.h"
 #include "shell/ui/NumberField.h"
 
 #include <QCheckBox>
@@ -86,17 +87,7 @@ SettingsDialog::SettingsDialog(SettingsModel& settings, SettingsPanel panel, con
     }
     body()->addStretch(1);
 
-    auto* cancel = new QPushButton(translator.t(u"settings.shell.cancel"));
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto* apply = new QPushButton(translator.t(u"settings.shell.applyDisplay"));
-    apply->setObjectName(QStringLiteral("applyButton"));
-    auto* save = new QPushButton(translator.t(u"settings.shell.saveDefault"));
-    save->setObjectName(QStringLiteral("primaryButton"));
-    footer()->addStretch(1);
-    for (QPushButton* button : {cancel, apply, save}) {
-        button->setCursor(Qt::PointingHandCursor);
-        footer()->addWidget(button);
-    }
+    const auto [cancel, apply, save] = addDraftButtons(*footer(), translator);
     connect(cancel, &QPushButton::clicked, this, &SettingsDialog::cancelRequested);
     connect(this, &OverlayDialog::dismissed, this, &SettingsDialog::cancelRequested);
     connect(apply, &QPushButton::clicked, this, [this] { emit applyRequested(false); });
