@@ -68,14 +68,23 @@ class FineFrames {
 public:
     FineFrames(std::span<const float> samples, qint64 samplesStart, const CallCandidate& candidate,
                const CallAnalysis& analysis, FramePowers& powers)
-        : m_floor(candidate.floor), m_width(analysis.binCount()) {
+        : m_floor(candidate.floor), m_width(analysis.binCount()), m_divisor(std::size_t(m_width)),
+          m_excess(std::size_t(m_width)) {
+        for (std::size_t k = 0; k < m_divisor.size(); ++k) {
+            m_divisor[k] = std::max(m_floor[k], 1e-30f);
+        }
         const int n = analysis.fftSize;
         const int lo = std::max(analysis.firstBin, candidate.firstBin - 2);
         const int hi = std::min(analysis.endBin, candidate.endBin + 2);
         const qint64 samplesEnd = samplesStart + qint64(samples.size());
+        const qint64 firstStart = std::max(samplesStart, candidate.startSample - n);
         const qint64 lastStart = std::min(samplesEnd - n, candidate.endSample);
-        for (qint64 start = std::max(samplesStart, candidate.startSample - n); start <= lastStart && hi > lo;
-             start += analysis.fineHop) {
+        if (lastStart >= firstStart && hi > lo) {
+            const auto frames = std::size_t((lastStart - firstStart) / analysis.fineHop + 1);
+            m_levels.reserve(frames * std::size_t(m_width));
+            m_ridge.reserve(frames);
+        }
+        for (qint64 start = firstStart; start <= lastStart && hi > lo; start += analysis.fineHop) {
             m_levels.resize(m_levels.size() + std::size_t(m_width));
             float* level = m_levels.data() + m_levels.size() - std::size_t(m_width);
             powers.compute(samples.data() + (start - samplesStart), 0, m_width, level);
@@ -90,31 +99,41 @@ public:
     int binCount() const { return m_width; }
 
 private:
-    RidgePoint ridge(const float* level, int lo, int hi, double centre) const {
+    RidgePoint ridge(const float* level, int lo, int hi, double centre) {
+        // Every bin's excess over the floor at once, in single precision like the levels: this loop
+        // vectorises, and the ridge and the spread below only compare its values.
+        float* excess = m_excess.data();
+        const float* divisor = m_divisor.data();
+        for (int k = 1; k < m_width; ++k) {
+            excess[k] = level[k] / divisor[k];
+        }
         int best = lo;
-        double bestExcess = -1;
+        float bestExcess = -1;
         for (int k = lo; k < hi; ++k) {
-            const double excess = level[k] / std::max(m_floor[std::size_t(k)], 1e-30f);
-            if (excess > bestExcess) {
-                bestExcess = excess;
+            if (excess[k] > bestExcess) {
+                bestExcess = excess[k];
                 best = k;
             }
         }
         const auto [offset, power] = interpolatedPeak(level[best - 1], level[best], level[best + 1]);
-        std::vector<double> excess(std::size_t(m_width), 0.0);
-        double strongest = 0;
+        float strongest = 0;
         for (int k = 1; k < m_width; ++k) {
-            excess[std::size_t(k)] = level[k] / std::max(m_floor[std::size_t(k)], 1e-30f);
-            strongest = std::max(strongest, excess[std::size_t(k)]);
+            strongest = std::max(strongest, excess[k]);
         }
-        const double limit = std::max(fromDb(spreadExcessDb), strongest / fromDb(spreadBelowPeakDb));
-        const auto spread =
-            std::count_if(excess.begin() + 1, excess.end(), [limit](double e) { return e >= limit; });
+        const double limit = std::max(m_spreadExcess, double(strongest) / m_spreadBelowPeak);
+        const auto spread = std::count_if(m_excess.begin() + 1, m_excess.end(),
+                                          [limit](float e) { return double(e) >= limit; });
         return {centre, bestExcess, power, best + offset, double(spread) > maxSpread * (m_width - 1)};
     }
 
     const std::vector<float>& m_floor;
     int m_width;
+    /** The floor kept away from 0, by which levels are divided. */
+    std::vector<float> m_divisor;
+    /** The current frame's levels over the floor. */
+    std::vector<float> m_excess;
+    const double m_spreadExcess = fromDb(spreadExcessDb);
+    const double m_spreadBelowPeak = fromDb(spreadBelowPeakDb);
     std::vector<float> m_levels;
     std::vector<RidgePoint> m_ridge;
 };

@@ -37,17 +37,29 @@ float powerOf(int step) {
 NoiseFloorTracker::NoiseFloorTracker(int binCount, int blockFrames)
     : m_bins(binCount), m_blockFrames(std::min(blockFrames, 65'535)),
       m_floorDbSum(std::size_t(binCount), 0.0), m_histogram(std::size_t(binCount) * steps, 0),
-      m_lowest(std::size_t(binCount), steps), m_highest(std::size_t(binCount), 0) {
+      m_lowest(std::size_t(binCount), steps), m_highest(std::size_t(binCount), 0),
+      m_steps(std::size_t(binCount), 0) {
     m_filling.powers.reserve(std::size_t(m_bins) * std::size_t(m_blockFrames));
 }
 
 void NoiseFloorTracker::add(const float* powers) {
     m_filling.powers.insert(m_filling.powers.end(), powers, powers + m_bins);
-    for (std::size_t k = 0; k < std::size_t(m_bins); ++k) {
-        const int step = stepOf(powers[k]);
-        ++m_histogram[k * steps + std::size_t(step)];
-        m_lowest[k] = std::min(m_lowest[k], step);
-        m_highest[k] = std::max(m_highest[k], step);
+    // In three passes: the steps and their range vectorise, only the counting goes bin by bin. The bin
+    // count is read once, as the stores below might otherwise change it for all the compiler knows.
+    const std::size_t bins = std::size_t(m_bins);
+    int* const frameSteps = m_steps.data();
+    for (std::size_t k = 0; k < bins; ++k) {
+        frameSteps[k] = stepOf(powers[k]);
+    }
+    quint16* const histogram = m_histogram.data();
+    for (std::size_t k = 0; k < bins; ++k) {
+        ++histogram[k * steps + std::size_t(frameSteps[k])];
+    }
+    int* const lowest = m_lowest.data();
+    int* const highest = m_highest.data();
+    for (std::size_t k = 0; k < bins; ++k) {
+        lowest[k] = std::min(lowest[k], frameSteps[k]);
+        highest[k] = std::max(highest[k], frameSteps[k]);
     }
     if (++m_filling.frames == m_blockFrames) {
         closeBlock();

@@ -60,6 +60,8 @@ private:
     std::vector<quint16> m_histogram;
     std::vector<int> m_lowest;
     std::vector<int> m_highest;
+    /** The last frame's step in each bin. */
+    std::vector<int> m_steps;
 };
 
 } // namespace kolibra

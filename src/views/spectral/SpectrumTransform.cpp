@@ -3,8 +3,9 @@
 #include "views/spectral/DecibelConversion.h"
 
 #include <atomic>
+#include <bit>
 #include <cmath>
-#include <limits>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -15,6 +16,9 @@ namespace kolibra {
 namespace {
 
 std::atomic<unsigned> g_planningEffort = FFTW_MEASURE;
+
+// A float whose exponent bits are all set is an infinity or NaN.
+constexpr std::uint32_t exponentBits = 0x7f80'0000u;
 
 // The double and single precision halves of FFTW, so that both share one plan cache.
 struct DoubleFftw {
@@ -89,11 +93,15 @@ SpectrumTransform::~SpectrumTransform() {
 
 void SpectrumTransform::transform(const float* samples, const float* window) {
     // A float file may hold NaN or infinities (a broken recorder, a bad conversion); they count as
-    // silence, where one of them would otherwise fill every bin of the frame.
-    // The comparison is false for NaN and infinities, and unlike std::isfinite it vectorises.
-    for (int i = 0; i < m_size; ++i) {
-        const float value = samples[i] * window[i];
-        m_input[i] = std::abs(value) <= std::numeric_limits<float>::max() ? static_cast<double>(value) : 0.0;
+    // silence, where one of them would otherwise fill every bin of the frame. They are told by their
+    // exponent bits and masked out: a comparison or a branch keeps GCC from vectorising the loop, as
+    // the conversion to double might trap on the values it would skip.
+    double* const input = m_input;
+    const int size = m_size;
+    for (int i = 0; i < size; ++i) {
+        const auto bits = std::bit_cast<std::uint32_t>(samples[i] * window[i]);
+        const std::uint32_t keep = (bits & exponentBits) == exponentBits ? 0u : ~0u;
+        input[i] = static_cast<double>(std::bit_cast<float>(bits & keep));
     }
     fftw_execute_dft_r2c(m_plan, m_input, m_output);
 }
