@@ -3,7 +3,9 @@
 #include "calls/FramePowers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace kolibra {
 
@@ -101,12 +103,17 @@ public:
 private:
     RidgePoint ridge(const float* level, int lo, int hi, double centre) {
         // Every bin's excess over the floor at once, in single precision like the levels: this loop
-        // vectorises, and the ridge and the spread below only compare its values.
+        // vectorises, and the ridge and the spread below only compare its values. The excess is never
+        // negative nor NaN (levels are powers, the floor finite and above 0), so its bits, read as an
+        // integer, are in its order: their maximum is found in the same vectorised loop.
         float* excess = m_excess.data();
         const float* divisor = m_divisor.data();
+        std::int32_t strongestBits = 0;
         for (int k = 1; k < m_width; ++k) {
             excess[k] = level[k] / divisor[k];
+            strongestBits = std::max(strongestBits, std::bit_cast<std::int32_t>(excess[k]));
         }
+        const float strongest = std::bit_cast<float>(strongestBits);
         int best = lo;
         float bestExcess = -1;
         for (int k = lo; k < hi; ++k) {
@@ -116,10 +123,6 @@ private:
             }
         }
         const auto [offset, power] = interpolatedPeak(level[best - 1], level[best], level[best + 1]);
-        float strongest = 0;
-        for (int k = 1; k < m_width; ++k) {
-            strongest = std::max(strongest, excess[k]);
-        }
         const double limit = std::max(m_spreadExcess, double(strongest) / m_spreadBelowPeak);
         const auto spread = std::count_if(m_excess.begin() + 1, m_excess.end(),
                                           [limit](float e) { return double(e) >= limit; });
