@@ -59,6 +59,17 @@ const std::vector<Section>& sections() {
          {{"Ctrl+Shift+C", textKey("shortcuts.action.detectCalls")},
           {"Ctrl+→", textKey("shortcuts.action.nextCall")},
           {"Ctrl+←", textKey("shortcuts.action.previousCall")}}},
+        // A review runs in the analysis table: these keys go to it while its sheet has the focus.
+        {textKey("shortcuts.section.review"),
+         {{"Ctrl+R", textKey("shortcuts.action.review")},
+          {"1 … 9", textKey("shortcuts.action.reviewLabel")},
+          {"0", textKey("table.review.accept")},
+          {"↓", textKey("table.review.nextRow")},
+          {"↑", textKey("table.review.previousRow")},
+          {"Space", textKey("table.review.playPause")},
+          {"H", textKey("table.review.heterodyne")},
+          {",", textKey("table.review.slower")},
+          {".", textKey("table.review.faster")}}},
     };
     return list;
 }

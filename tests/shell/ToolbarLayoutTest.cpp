@@ -83,9 +83,9 @@ TEST(ContextMenu, StaysInsideTheWindow) {
     }
 }
 
-TEST(ShortcutList, FiveSectionsWithLocalisedKeys) {
+TEST(ShortcutList, SixSectionsWithLocalisedKeys) {
     const std::vector<ShortcutSection> french = shortcutListSections(Language::Fr);
-    ASSERT_EQ(french.size(), 5u);
+    ASSERT_EQ(french.size(), 6u);
     EXPECT_EQ(french[0].lines.size(), 13u);
     EXPECT_EQ(french[1].lines.size(), 9u);
     EXPECT_EQ(french[2].lines.size(), 7u);
@@ -95,6 +95,11 @@ TEST(ShortcutList, FiveSectionsWithLocalisedKeys) {
     EXPECT_EQ(french[1].lines[6].keys, QStringLiteral("Ctrl + Maj + T"));
     EXPECT_EQ(french[0].lines[9].keys, QStringLiteral("Échap"));
     EXPECT_EQ(shortcutListSections(Language::En)[1].lines[0].keys, QStringLiteral("Space"));
+    // The review's keys work in the table while reviewing, so they are listed apart from the window's.
+    EXPECT_EQ(french[5].title, QStringLiteral("Révision (tableau d'analyse)"));
+    EXPECT_EQ(french[5].lines[0].keys, QStringLiteral("Ctrl + R"));
+    EXPECT_EQ(french[5].lines[5].keys, QStringLiteral("Espace"));
+    EXPECT_EQ(french[5].lines[2].action, QStringLiteral("Accepter la pré-classification"));
 }
 
 } // namespace

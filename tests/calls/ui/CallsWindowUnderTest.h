@@ -54,6 +54,11 @@ protected:
         const std::size_t asked = files.metadataCalls.size();
         window.openFile(path);
         ASSERT_EQ(files.metadataCalls.size(), asked + 1);
+        answerOpening();
+    }
+
+    /** Answers the window's latest opening with the example's samples and waits for its first picture. */
+    void answerOpening() {
         files.metadataCalls.back().answer(pcmMetadata(1, 384000, std::uint64_t(m_samples.size())));
         ASSERT_TRUE(settle([this] { return !window.isBusy() && window.graphArea().spectrogramPanel(0); }));
     }
