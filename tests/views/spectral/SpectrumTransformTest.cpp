@@ -95,11 +95,22 @@ TEST(SpectrumTransform, NonFiniteSamplesCountAsSilence) {
         tone[std::size_t(i)] = std::sin(2.0f * 3.14159265f * 32.0f * float(i) / size);
     std::vector<float> broken = tone;
     std::vector<float> silenced = tone;
-    for (const auto& [index, value] : {std::pair{3, nan}, {200, inf}, {201, -inf}, {511, nan}}) {
+    for (const auto& [index, value] :
+         {std::pair{3, nan}, {200, inf}, {201, -inf}, {300, std::copysign(nan, -1.0f)}, {511, nan}}) {
         broken[std::size_t(index)] = value;
         silenced[std::size_t(index)] = 0.0f;
     }
     EXPECT_EQ(levels(broken), levels(silenced));
+    // The largest finite samples are kept: an impulse of the largest float at the window's centre
+    // spreads its level over every bin, |x·w| / N.
+    std::vector<float> impulse(size, 0.0f);
+    impulse[size / 2] = -std::numeric_limits<float>::max();
+    transform.transform(impulse.data(), window.data());
+    std::vector<double> magnitudes(static_cast<std::size_t>(transform.binCount()));
+    transform.magnitudes(magnitudes.data());
+    const double expected = double(std::numeric_limits<float>::max()) * window[size / 2] / size;
+    for (const double magnitude : magnitudes)
+        ASSERT_NEAR(magnitude, expected, expected * 1e-6);
 }
 
 TEST(DecibelConversion, MatchesLog10AcrossTheWholeRangeOfLevels) {
