@@ -17,6 +17,8 @@
 namespace kolibra::cli {
 namespace {
 
+constexpr int kMostTileThreads = 8;
+
 struct FinishedTile {
     TileSpan span;
     std::optional<SpectrogramFrames> frames;
@@ -28,7 +30,10 @@ class TileComputer {
 public:
     TileComputer(const TileSource& source, const std::vector<TileSpan>& tiles)
         : m_source(source), m_tiles(tiles) {
-        const int threads = m_source.threads > 0 ? m_source.threads : QThread::idealThreadCount();
+        // Every thread keeps a tile in flight: past eight the reads and the drawing set the pace anyway,
+        // and the memory a picture takes stays the same on a machine of any size.
+        const int threads =
+            m_source.threads > 0 ? m_source.threads : std::min(QThread::idealThreadCount(), kMostTileThreads);
         const auto count = std::clamp<std::size_t>(std::size_t(threads), 1, m_tiles.size());
         for (std::size_t i = 0; i < count; ++i) {
             m_threads.emplace_back([this] { work(); });

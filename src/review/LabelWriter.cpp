@@ -68,12 +68,13 @@ void LabelWriter::next() {
             }
             whenSettled(
                 m_files.writeWavChunk(label.path, guanoId, block.value()), this,
-                [this, label](const Result<std::monostate>& written) {
-                    if (!written.ok()) {
-                        fail(label, written.error());
+                [this, label](const Result<std::monostate>& writing) {
+                    if (!writing.ok()) {
+                        fail(label, writing.error());
                         return;
                     }
                     ++m_progress.written;
+                    emit written(label.path);
                     next();
                 },
                 failed);

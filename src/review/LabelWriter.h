@@ -60,6 +60,8 @@ public:
 signals:
     /** Started or finished. */
     void changed();
+    /** The recording at `path` holds its label now. */
+    void written(const QString& path);
 
 private:
     void next();

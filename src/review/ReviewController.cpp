@@ -39,6 +39,10 @@ ReviewController::ReviewController(TableModel& table, FileMatcher& matcher, Even
         emit changed();
     });
     connect(&m_writer, &LabelWriter::changed, this, &ReviewController::changed);
+    // The recording may be open in the main window: a later save there must keep the label.
+    connect(&m_writer, &LabelWriter::written, this, [this](const QString& path) {
+        m_bus.emitEvent(event::analysisTableLabelWritten, event::fileEntryPayload(FileEntry::file(path)));
+    });
 }
 
 ReviewDerivedState ReviewController::derivedState() const {

@@ -29,6 +29,8 @@ inline const QString analysisTableFollowWav = QStringLiteral("analysis-table-fol
 inline const QString analysisTableReadAhead = QStringLiteral("analysis-table-read-ahead");
 /** While reviewing: a sound command typed in the table ("play-pause", "heterodyne", "slower", "faster"). */
 inline const QString analysisTableSoundCommand = QStringLiteral("analysis-table-sound-command");
+/** A label was written into this recording's metadata: the main window reads the chunks of it again. */
+inline const QString analysisTableLabelWritten = QStringLiteral("analysis-table-label-written");
 
 /** A tree node (`name`, `path`, `kind`, `children`): directory trees and the WAV file to open. */
 QJsonValue fileEntryPayload(const FileEntry& entry);

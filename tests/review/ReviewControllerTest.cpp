@@ -30,6 +30,9 @@ protected:
         });
         bus.listen(event::analysisTableSoundCommand, &listener,
                    [this](const QJsonValue& payload) { sounds.append(payload.toString()); });
+        bus.listen(event::analysisTableLabelWritten, &listener, [this](const QJsonValue& payload) {
+            labelled.append(event::readFileEntry(payload)->path);
+        });
         // file, pre-classification, validated species
         table.commitGrid({u"file"_qs, u"auto"_qs, u"validated"_qs},
                          {{u"r1.wav"_qs, u"Myotis"_qs, u""_qs},
@@ -75,6 +78,7 @@ protected:
     QStringList followed;
     QStringList readAhead;
     QStringList sounds;
+    QStringList labelled;
 };
 
 TEST_F(ReviewControllerTest, ADigitLabelsTheActiveRowAsOneUndoStepAndMovesOn) {
@@ -163,6 +167,9 @@ TEST_F(ReviewControllerTest, LabelsGoIntoTheRecordingsGuanoAndFailuresAreNamed) 
     ASSERT_TRUE(writer.outcome());
     EXPECT_EQ(writer.outcome()->written, 2);
     EXPECT_EQ(writer.outcome()->failed, (QStringList{u"r3.wav"_qs}));
+    deliver();
+    EXPECT_EQ(labelled, (QStringList{u"/night/r1.wav"_qs, u"/night/r2.wav"_qs}))
+        << "the main window hears of each recording that holds its label";
 }
 
 } // namespace

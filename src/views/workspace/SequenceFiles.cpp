@@ -3,6 +3,7 @@
 #include "audio/FutureSupport.h"
 #include "audio/PlaybackController.h"
 #include "audio/SequenceLoader.h"
+#include "metadata/RecordingMetadata.h"
 #include "shell/SettingsModel.h"
 #include "shell/Translator.h"
 #include "views/navigation/ViewState.h"
@@ -125,6 +126,32 @@ void SequenceFiles::documentChanged() {
     if (file) {
         m_siblings.setActivePath(m_list == &m_siblings ? file->path : QString());
     }
+}
+
+void SequenceFiles::rereadRecordingMetadata(const QString& path) {
+    const AudioDocumentState& doc = m_document.state();
+    if (!doc.activeFile || doc.activeFile->path != path || !doc.wavMetadata) {
+        return;
+    }
+    const FileEntryPtr file = doc.activeFile;
+    whenSettled(
+        m_files.readWavChunks(path), this,
+        [this, file](const Result<WavChunkList>& chunks) {
+            // Another file opened meanwhile, or the file cannot be read now: what was read stays.
+            const AudioDocumentState& now = m_document.state();
+            if (now.activeFile != file || !now.wavMetadata) {
+                return;
+            }
+            if (!chunks.ok()) {
+                qCWarning(lcFiles) << "Unable to read the metadata chunks again." << chunks.error();
+                return;
+            }
+            m_document.setRecording(recordingMetadataFrom(chunks.value(), *now.wavMetadata));
+        },
+        [](std::exception_ptr error) {
+            qCWarning(lcFiles) << "Unable to read the metadata chunks again."
+                               << failureText(error, QStringLiteral("unknown failure"));
+        });
 }
 
 QFuture<std::optional<FilePropertiesInput>> SequenceFiles::fileProperties(const Translator& translator) {

@@ -63,6 +63,11 @@ public:
 
     /** Follows the active file into the sibling list; call it after every change of the document. */
     void documentChanged();
+    /**
+     * Another part of the program rewrote the metadata chunks of the recording at `path` (its samples
+     * untouched): when it is the open one, its chunks are read again so that a save writes them.
+     */
+    void rereadRecordingMetadata(const QString& path);
 
 signals:
     /** The document changed outside the loader: what is drawn from it is out of date. */

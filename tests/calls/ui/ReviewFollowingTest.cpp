@@ -2,7 +2,9 @@
 // taking the focus from the table, behind the unsaved-changes guard, its calls boxed again, and the
 // table's sound keys play here.
 #include "CallsWindowUnderTest.h"
+#include "metadata/Guano.h"
 #include "review/FakeRecordingChunks.h"
+#include "review/ReviewActions.h"
 #include "shell/StorageKeys.h"
 #include "shell/ui/PromptOverlay.h"
 #include "table/ui/SheetView.h"
@@ -133,6 +135,42 @@ TEST_F(ReviewFollowingTest, AnEditedRecordingIsKeptUntilTheUserAnswersTheGuard) 
     QTest::mouseClick(unsaved.button(1), Qt::LeftButton);
     answerOpeningOf(u"/rec/r2.wav"_qs);
     EXPECT_FALSE(window.document().state().isDirty);
+}
+
+TEST_F(ReviewFollowingTest, ALabelWrittenIntoTheOpenRecordingIsKeptByItsNextSave) {
+    // The host's chunks of a recording are the GUANO block the label writer last wrote into it.
+    recordings.chunks[u"/rec/r1.wav"_qs] = WavChunkList{};
+    recordings.chunks[u"/rec/r2.wav"_qs] = WavChunkList{};
+    files.chunksAnswer = [this](const QString& path) {
+        WavChunkList list;
+        for (const test::FakeRecordingChunks::Write& write : recordings.writes) {
+            if (write.path == path) {
+                list.chunks = {{write.id, 0, false, write.contents}};
+            }
+        }
+        return Result<WavChunkList>(list);
+    };
+    openExample(u"/rec/r1.wav"_qs);
+    window.workspace().selectRange({0.1, 0.2, 0});
+    ASSERT_TRUE(window.actions().trigger(ActionId::Cut));
+    ASSERT_TRUE(settle([this] { return window.document().state().isDirty; }));
+
+    table->model().setCellText(0, 1, u"Myotis"_qs);
+    table->model().setCellText(1, 1, u"Nyctalus"_qs);
+    table->review().session().setColumn(1);
+    ASSERT_TRUE(table->review().trigger(reviewActionFor(ReviewActionId::WriteLabels)));
+    const auto label = [this] {
+        const RecordingMetadataPtr& recording = window.document().state().recording;
+        return recording && recording->guano ? recording->guano->value(u"Species Manual ID") : QString();
+    };
+    ASSERT_TRUE(settle([&] { return label() == u"Myotis"_qs; }));
+    EXPECT_TRUE(window.document().state().isDirty) << "the edit is still there to save";
+
+    files.saveTarget = [](const std::optional<QString>& path, bool) { return Result<QString>(path.value()); };
+    ASSERT_TRUE(window.actions().trigger(ActionId::Save));
+    ASSERT_TRUE(settle([this] { return !files.saves.empty() && files.saves.back()->committed; }));
+    EXPECT_TRUE(files.saves.back()->bytes.contains("Species Manual ID: Myotis"));
+    EXPECT_FALSE(files.saves.back()->bytes.contains("Nyctalus")) << "another recording's label";
 }
 
 } // namespace

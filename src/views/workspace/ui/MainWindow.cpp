@@ -268,6 +268,11 @@ void MainWindow::listenToReview(EventBus& bus) {
             openFileFromExplorer(file->path);
         }
     });
+    bus.listen(event::analysisTableLabelWritten, this, [this](const QJsonValue& payload) {
+        if (const auto file = event::readFileEntry(payload)) {
+            m_workspace.files().rereadRecordingMetadata(file->path);
+        }
+    });
     bus.listen(event::analysisTableSoundCommand, this, [this](const QJsonValue& payload) {
         const QString command = payload.toString();
         if (command == u"play-pause") {

@@ -57,8 +57,17 @@ protected:
         files.metadataCalls.at(0).answer(pcmMetadata(2, 384000, 384000));
         ASSERT_TRUE(settle(
             [this] {
-                return !window.isBusy() && window.graphArea().spectrogramPanel(1) &&
-                       !window.graphArea().spectrogramPanel(1)->canvas().isNull();
+                if (window.isBusy() || !window.graphArea().spectrogramPanel(1) ||
+                    window.graphArea().spectrogramPanel(1)->canvas().isNull()) {
+                    return false;
+                }
+                // Both lanes' tiles are computed, not only the last lane's canvas drawn: on a busy
+                // machine the first lane's tiles may still be on their way.
+                const ExportSource source = window.exportSource();
+                return std::all_of(source.panels.begin(), source.panels.end(), [](const ExportPanel& panel) {
+                    return panel.kind != ExportPanel::Kind::Spectrogram ||
+                           !panel.render(QSize(8, 8), 1).isNull();
+                });
             },
             10000));
     }
