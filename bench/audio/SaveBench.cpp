@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -146,9 +147,13 @@ struct Saving {
         QElapsedTimer timer;
         timer.start();
         QFuture<bool> saved = saver.save();
+        // The event loop sleeps between events, as the window's does.
+        QFutureWatcher<bool> watcher;
         QEventLoop loop;
-        while (!saved.isFinished()) {
-            loop.processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QObject::connect(&watcher, &QFutureWatcher<bool>::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(saved);
+        if (!saved.isFinished()) {
+            loop.exec();
         }
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         if (!saved.result() || QFile(work).size() != 44 + (kFrames - kCut) * 2) {

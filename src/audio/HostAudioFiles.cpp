@@ -1,50 +1,11 @@
 #include "audio/HostAudioFiles.h"
 
 #include "audio/HostFileRange.h"
-#include "host/AtomicFileWriter.h"
+#include "audio/HostSaveSink.h"
 #include "host/HostClient.h"
-#include "host/KeptFileContent.h"
 #include "host/SaveCommands.h"
 
 namespace kolibra {
-
-namespace {
-
-class HostSaveSink : public SaveSink {
-public:
-    explicit HostSaveSink(const QString& target) : m_writer(target) {}
-
-    Result<std::monostate> open() { return m_writer.open(); }
-    Result<std::monostate> write(std::span<const char> bytes) override { return m_writer.write(bytes); }
-
-    Result<ReplacedContent> commit(const QStringList& readPaths) override {
-        ReplacedContent replaced;
-        for (const QString& path : readPaths) {
-            if (isSameFile(path, m_writer.path())) {
-                replaced.replacedPaths.append(path);
-            }
-        }
-        if (!replaced.replacedPaths.isEmpty()) {
-            // Taken before the rename: afterwards the name leads to the new content.
-            auto kept = KeptFileContent::keep(m_writer.path());
-            if (!kept.ok()) {
-                return Failure{kept.error()};
-            }
-            replaced.keptPath = kept.value()->path();
-            replaced.keepAlive = kept.value();
-        }
-        Result<std::monostate> committed = m_writer.commit();
-        if (!committed.ok()) {
-            return Failure{committed.error()};
-        }
-        return replaced;
-    }
-
-private:
-    AtomicFileWriter m_writer;
-};
-
-} // namespace
 
 QFuture<Result<WavMetadata>> HostAudioFiles::readWavMetadata(const QString& path) {
     return m_host.readWavMetadata(path);

@@ -30,6 +30,17 @@ public:
 
     virtual Result<std::monostate> write(std::span<const char> bytes) = 0;
     /**
+     * Writes frames [startSample, startSample + count) of the WAV file at `path` as `channelCount`
+     * channels of 16-bit PCM: the bytes that reading them through the sample-range command and writing
+     * them back would give, without the round trip. Answers false, having written nothing, when this sink
+     * does not read files or the file does not hold those frames as its header says; the caller then
+     * reads them the usual way, which meets the same file as before.
+     */
+    virtual Result<bool> writeFileFrames(const QString& /*path*/, qint64 /*startSample*/, qint64 /*count*/,
+                                         int /*channelCount*/) {
+        return false;
+    }
+    /**
      * Puts the written file in the target's place. When some of `readPaths` (the files the sequence and
      * its undo steps read) name the target, the content it had is kept readable (ReplacedContent).
      */

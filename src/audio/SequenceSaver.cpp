@@ -7,6 +7,7 @@
 
 #include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 #include <cmath>
 
 namespace kolibra {
@@ -15,16 +16,57 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcSaving, "kolibra.audio.saving")
 
-using WriteResult = Result<std::monostate>;
+/** What a writer job did: the frames it wrote. */
+using WriteResult = Result<qint64>;
 
 QString failureText(const std::exception_ptr& error) {
     return kolibra::failureText(error, QStringLiteral("unknown failure"));
+}
+
+/** A stretch of the saved sequence: frames of one file, or samples read from the sequence. */
+struct SaveStep {
+    qint64 start = 0;
+    qint64 count = 0;
+    /** The file segment's file; empty for samples in memory. */
+    QString path;
+    qint64 fileStart = 0;
+};
+
+/** The steps that write [0, length) of `timeline`: one per file segment, the others read in runs. */
+std::vector<SaveStep> saveSteps(const Timeline& timeline) {
+    std::vector<SaveStep> steps;
+    const auto read = [&steps](qint64 start, qint64 count) {
+        if (!steps.empty() && steps.back().path.isEmpty()) {
+            steps.back().count += count;
+        } else {
+            steps.push_back({start, count, QString(), 0});
+        }
+    };
+    qint64 at = 0;
+    for (const SegmentPtr& segment : timeline.segments) {
+        const qint64 count = std::min(segment->length, timeline.length - at);
+        if (count <= 0) {
+            continue;
+        }
+        if (segment->kind == SegmentKind::File) {
+            steps.push_back({at, count, segment->path, segment->startSample});
+        } else {
+            read(at, count);
+        }
+        at += count;
+    }
+    if (at < timeline.length) {
+        read(at, timeline.length - at);
+    }
+    return steps;
 }
 
 } // namespace
 
 struct SequenceSaver::Run {
     std::shared_ptr<QPromise<bool>> promise = startedPromise<bool>();
+    /** Tells the writer's progress, posted to the UI thread, from that of a later save. */
+    quint64 ticket = 0;
     FileEntryPtr file;
     TimelinePtr timeline;
     AudioRangeReader reader;
@@ -33,6 +75,9 @@ struct SequenceSaver::Run {
     QByteArray header;
     /** The metadata chunks that follow the samples. */
     QByteArray tail;
+    std::vector<SaveStep> steps;
+    /** Set when the saver goes: a file step stops between pieces. */
+    std::atomic<bool> stopped = false;
     // Touched only by the writer thread, one job at a time.
     std::unique_ptr<SaveSink> sink;
     std::vector<char> encoded;
@@ -57,6 +102,9 @@ SequenceSaver::SequenceSaver(AudioDocument& document, AudioFileAccess& files, QO
 }
 
 SequenceSaver::~SequenceSaver() {
+    if (m_run) {
+        m_run->stopped = true;
+    }
     m_writer.waitForDone();
 }
 
@@ -103,6 +151,8 @@ QFuture<bool> SequenceSaver::save(bool saveAs) {
     run->header = std::move(layout->head);
     run->tail = std::move(layout->tail);
     run->written.dataOffset = run->header.size();
+    run->steps = saveSteps(timeline);
+    run->ticket = ++m_tickets;
     m_run = run;
 
     const QString path = doc.activeFile->path;
@@ -134,18 +184,87 @@ void SequenceSaver::start(const std::shared_ptr<Run>& run) {
                 return Failure{sink.error()};
             }
             run->sink = std::move(sink).value();
-            return run->sink->write(std::span(run->header.constData(), std::size_t(run->header.size())));
+            const Result<std::monostate> header =
+                run->sink->write(std::span(run->header.constData(), std::size_t(run->header.size())));
+            return header.ok() ? WriteResult(0) : WriteResult(Failure{header.error()});
         }));
-    readChunk(run, 0);
+    runStep(run, 0);
 }
 
-void SequenceSaver::readChunk(const std::shared_ptr<Run>& run, qint64 offset) {
-    const qint64 total = run->written.sampleCount;
-    if (offset >= total) {
+void SequenceSaver::runStep(const std::shared_ptr<Run>& run, std::size_t index) {
+    if (index == run->steps.size()) {
         commit(run);
+    } else if (run->steps[index].path.isEmpty()) {
+        readChunk(run, index, run->steps[index].start);
+    } else {
+        copyFileStep(run, index);
+    }
+}
+
+void SequenceSaver::copyFileStep(const std::shared_ptr<Run>& run, std::size_t index) {
+    // The file's frames go straight from the file to the new one on the writer thread, a piece at a
+    // time so that the progress moves; whatever the sink cannot write that way is read as usual.
+    whenSettled(
+        run->lastWrite, this,
+        [this, run, index](const WriteResult& previous) {
+            if (!previous.ok()) {
+                fail(run, previous.error());
+                return;
+            }
+            const SaveStep step = run->steps[index];
+            run->lastWrite =
+                QtConcurrent::run(&m_writer, handedOff([this, run = run.get(), step]() -> WriteResult {
+                    const qint64 piece = framesPerRead(run->written.channelCount);
+                    qint64 done = 0;
+                    while (done < step.count && !run->stopped) {
+                        const qint64 n = std::min(piece, step.count - done);
+                        const Result<bool> written = run->sink->writeFileFrames(
+                            step.path, step.fileStart + done, n, run->written.channelCount);
+                        if (!written.ok()) {
+                            return Failure{written.error()};
+                        }
+                        if (!written.value()) {
+                            break;
+                        }
+                        done += n;
+                        postHandedOff(this, [this, ticket = run->ticket, end = step.start + done] {
+                            if (m_run && m_run->ticket == ticket) {
+                                setProgress(double(end) / double(m_run->written.sampleCount));
+                            }
+                        });
+                    }
+                    return done;
+                }));
+            whenSettled(
+                run->lastWrite, this,
+                [this, run, index](const WriteResult& copied) {
+                    // Settling took the result out of the shared future: what waits for the writer next
+                    // waits on a settled copy.
+                    run->lastWrite = QtFuture::makeReadyFuture(copied);
+                    if (!copied.ok()) {
+                        fail(run, copied.error());
+                        return;
+                    }
+                    const SaveStep& whole = run->steps[index];
+                    if (copied.value() < whole.count) {
+                        readChunk(run, index, whole.start + copied.value());
+                    } else {
+                        runStep(run, index + 1);
+                    }
+                },
+                [this, run](std::exception_ptr error) { fail(run, failureText(error)); });
+        },
+        [this, run](std::exception_ptr error) { fail(run, failureText(error)); });
+}
+
+void SequenceSaver::readChunk(const std::shared_ptr<Run>& run, std::size_t index, qint64 offset) {
+    const SaveStep& step = run->steps[index];
+    const qint64 stepEnd = step.start + step.count;
+    if (offset >= stepEnd) {
+        runStep(run, index + 1);
         return;
     }
-    const qint64 count = std::min(framesPerRead(run->written.channelCount), total - offset);
+    const qint64 count = std::min(framesPerRead(run->written.channelCount), stepEnd - offset);
     QFuture<RangeResult> chunk;
     try {
         chunk = run->reader(offset, count);
@@ -155,15 +274,18 @@ void SequenceSaver::readChunk(const std::shared_ptr<Run>& run, qint64 offset) {
     }
     whenSettled(
         chunk, this,
-        [this, run, end = offset + count](RangeResult read) { writeChunk(run, std::move(read), end); },
+        [this, run, index, end = offset + count](RangeResult read) {
+            writeChunk(run, index, std::move(read), end);
+        },
         [this, run](std::exception_ptr error) { fail(run, failureText(error)); });
 }
 
-void SequenceSaver::writeChunk(const std::shared_ptr<Run>& run, RangeResult chunk, qint64 end) {
+void SequenceSaver::writeChunk(const std::shared_ptr<Run>& run, std::size_t index, RangeResult chunk,
+                               qint64 end) {
     // The previous piece must be written before this one is handed over: memory holds two chunks at most.
     whenSettled(
         run->lastWrite, this,
-        [this, run, chunk = std::move(chunk), end](const WriteResult& previous) mutable {
+        [this, run, index, chunk = std::move(chunk), end](const WriteResult& previous) mutable {
             if (!previous.ok()) {
                 fail(run, previous.error());
                 return;
@@ -179,9 +301,10 @@ void SequenceSaver::writeChunk(const std::shared_ptr<Run>& run, RangeResult chun
                     }
                     run->encoded.resize(frames * width * 2);
                     encodePcm16Frames(channels, frames, run->encoded.data());
-                    return run->sink->write(run->encoded);
+                    const Result<std::monostate> written = run->sink->write(run->encoded);
+                    return written.ok() ? WriteResult(qint64(frames)) : WriteResult(Failure{written.error()});
                 }));
-            readChunk(run, end);
+            readChunk(run, index, end);
         },
         [this, run](std::exception_ptr error) { fail(run, failureText(error)); });
 }
@@ -198,7 +321,7 @@ void SequenceSaver::commit(const std::shared_ptr<Run>& run) {
             QFuture<Result<ReplacedContent>> committed =
                 QtConcurrent::run(&m_writer, handedOff([run = run.get()]() -> Result<ReplacedContent> {
                     if (!run->tail.isEmpty()) {
-                        const WriteResult tail =
+                        const Result<std::monostate> tail =
                             run->sink->write(std::span(run->tail.constData(), std::size_t(run->tail.size())));
                         if (!tail.ok()) {
                             run->sink.reset();

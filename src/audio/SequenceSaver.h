@@ -15,8 +15,10 @@ namespace kolibra {
 
 /**
  * Saves the open sequence as a 16-bit PCM WAV file: the whole timeline, however little of it is
- * decoded, read a chunk at a time and written by a worker thread while the next chunk is read, so the
- * interface stays responsive and memory does not grow with the recording's length. The file replaces
+ * decoded, written by a worker thread so the interface stays responsive and memory does not grow with
+ * the recording's length. The frames of file segments go from their file to the new one on that thread
+ * when the sink can do it (16-bit ones as bytes); the rest is read a chunk at a time and written while
+ * the next chunk is read. The file replaces
  * its target only once it is complete. One save runs at a time. The recorder's metadata chunks are
  * written again around the samples, and data past 4 GiB makes the file an RF64 one.
  */
@@ -51,8 +53,10 @@ private:
     struct Run;
 
     void start(const std::shared_ptr<Run>& run);
-    void readChunk(const std::shared_ptr<Run>& run, qint64 offset);
-    void writeChunk(const std::shared_ptr<Run>& run, RangeResult chunk, qint64 end);
+    void runStep(const std::shared_ptr<Run>& run, std::size_t index);
+    void copyFileStep(const std::shared_ptr<Run>& run, std::size_t index);
+    void readChunk(const std::shared_ptr<Run>& run, std::size_t index, qint64 offset);
+    void writeChunk(const std::shared_ptr<Run>& run, std::size_t index, RangeResult chunk, qint64 end);
     void commit(const std::shared_ptr<Run>& run);
     void finish(const std::shared_ptr<Run>& run, const WrittenSequence* written);
     void fail(const std::shared_ptr<Run>& run, const QString& reason);
@@ -61,6 +65,7 @@ private:
     AudioDocument& m_document;
     AudioFileAccess& m_files;
     std::shared_ptr<Run> m_run;
+    quint64 m_tickets = 0;
     double m_progress = 0.0;
     bool m_progressShown = false;
     QTimer m_progressDelay;

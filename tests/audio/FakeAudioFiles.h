@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace kolibra::test {
@@ -73,6 +74,14 @@ struct SavedFile {
     qint64 byteCount = 0;
     QByteArray lastBytes;
     std::size_t largestWrite = 0;
+    /**
+     * With `fileFrame` set, the sink writes file frames itself (one mono sample each) for as long as
+     * `fileFramesLeft` covers the piece asked for, then answers that it cannot; the pieces it wrote, as
+     * (path, first frame, count).
+     */
+    std::function<std::int16_t(qint64)> fileFrame;
+    qint64 fileFramesLeft = 0;
+    std::vector<std::tuple<QString, qint64, qint64>> fileFrameWrites;
 };
 
 class MemorySaveSink : public SaveSink {
@@ -96,6 +105,18 @@ public:
             (m_file->lastBytes + QByteArray(bytes.data() + bytes.size() - recent, qsizetype(recent)))
                 .right(256);
         return std::monostate{};
+    }
+    Result<bool> writeFileFrames(const QString& path, qint64 startSample, qint64 count, int) override {
+        if (!m_file->fileFrame || count > m_file->fileFramesLeft) {
+            return false;
+        }
+        m_file->fileFramesLeft -= count;
+        m_file->fileFrameWrites.emplace_back(path, startSample, count);
+        for (qint64 i = 0; i < count; ++i) {
+            const std::int16_t sample = m_file->fileFrame(startSample + i);
+            m_file->bytes.append(reinterpret_cast<const char*>(&sample), 2);
+        }
+        return true;
     }
     Result<ReplacedContent> commit(const QStringList& readPaths) override {
         m_file->committed = true;
@@ -183,6 +204,8 @@ public:
         file->failAfterBytes = failSaveAfterBytes;
         file->keptBytes = keptSaveBytes;
         file->replaced = replacedOnCommit;
+        file->fileFrame = fileFrame;
+        file->fileFramesLeft = fileFramesLeft;
         saves.push_back(file);
         return std::unique_ptr<SaveSink>(std::make_unique<MemorySaveSink>(file));
     }
@@ -210,6 +233,9 @@ public:
     qint64 failSaveAfterBytes = -1;
     qint64 keptSaveBytes = -1;
     ReplacedContent replacedOnCommit;
+    /** Given to every save's SavedFile. */
+    std::function<std::int16_t(qint64)> fileFrame;
+    qint64 fileFramesLeft = 0;
     /** Opened by the save's worker thread; read them once the save has settled. */
     std::vector<std::shared_ptr<SavedFile>> saves;
 };

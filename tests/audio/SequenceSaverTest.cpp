@@ -123,6 +123,37 @@ TEST_F(SequenceSaverTest, WritesTheWholeTimelineInChunksAsSixteenBitPcm) {
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(SequenceSaverTest, FileFramesTheSinkWritesItselfAreNotReadAndTheRestIsReadFromWhereItStopped) {
+    // Two file segments around a pasted block; the sink writes only the first 3,000,000 file frames.
+    const qint64 length = 4'500'001;
+    openEdited("/rec/long.wav", length);
+    document.setTimeline(replaceTimelineRange(*document.state().timeline, {1'000'000, 1'000'000},
+                                              {makeBufferSegment({SampleArray::zeros(10)}, 1)}));
+    files.fileFrame = [](qint64 frame) { return pcm16(sampleAt(frame)); };
+    files.fileFramesLeft = 3'000'000;
+    ASSERT_EQ(saveNow(), true);
+
+    ASSERT_EQ(files.saves.size(), 1u);
+    const test::SavedFile& file = *files.saves[0];
+    // The first segment whole, then the second one's first piece; its next piece is refused.
+    using Write = std::tuple<QString, qint64, qint64>;
+    EXPECT_EQ(file.fileFrameWrites,
+              (std::vector<Write>{{"/rec/long.wav", 0, 1'000'000}, {"/rec/long.wav", 1'000'000, 2'000'000}}));
+    std::vector<std::pair<qint64, qint64>> reads;
+    for (const auto& call : files.rangeCalls) {
+        reads.emplace_back(call.start, call.count);
+    }
+    EXPECT_EQ(reads, (std::vector<std::pair<qint64, qint64>>{{3'000'000, 1'500'001}}));
+    const std::vector<std::int16_t> written = samplesOf(file.bytes, 1, 0);
+    ASSERT_EQ(qint64(written.size()), length + 10);
+    for (qint64 i = 0; i < length + 10; ++i) {
+        const qint64 source = i < 1'000'000 ? i : i - 10;
+        const std::int16_t expected = i >= 1'000'000 && i < 1'000'010 ? 0 : pcm16(sampleAt(source));
+        ASSERT_EQ(written[std::size_t(i)], expected) << i;
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(SequenceSaverTest, ABlankFileIsSavedWhereTheDialogSaysAndSaveAsMovesTheActiveFile) {
     document.setActiveFile(std::make_shared<const FileEntry>(
         FileEntry{QStringLiteral("Kolibra_file.wav"), QString(), FileEntry::Kind::File, {}}));
