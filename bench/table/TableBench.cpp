@@ -1,7 +1,7 @@
 // A generated pre-classification table of 100,000 rows and 12 columns (about 17 MB of French words and
 // numbers, Windows-1252 like a spreadsheet's export) read from the page cache:
-// - import (read_csv_file's reading and decoding, then the import into the table model) against plainly
-//   reading the file's bytes;
+// - import (read_csv_file's reading and decoding, then the import into the table model) against a memchr
+//   scan of the lines of the same bytes and plainly reading the file; the memory one import adds;
 // - a two-key sort by the model, its keys already computed, against a stable sort of row indices over
 //   precomputed ICU sort keys of the same cells; the first sort after a change, which computes the keys, is
 //   shown too;
@@ -10,6 +10,7 @@
 
 #include "host/FileCommands.h"
 #include "host/RegularFile.h"
+#include "table/CsvTable.h"
 #include "table/TableCollation.h"
 #include "table/TableModel.h"
 
@@ -20,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <malloc.h>
 #include <map>
 #include <memory>
@@ -117,10 +119,36 @@ void readBytes(benchmark::State& state) {
     }
 }
 
+// The reference a streaming parser is held to: one memchr pass over the same bytes, finding every line.
+void lineScan(benchmark::State& state) {
+    const QByteArray bytes = readRegularFile(tablePath, csvFileReadLimit, QString()).value();
+    for (auto _ : state) {
+        qsizetype lines = 0;
+        for (const char *at = bytes.constData(), *end = at + bytes.size();
+             (at = static_cast<const char*>(std::memchr(at, '\n', std::size_t(end - at)))) != nullptr; ++at) {
+            ++lines;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+}
+
 void readAndDecode(benchmark::State& state) {
     for (auto _ : state) {
         const Result<CsvFile> file = readCsvFile(tablePath);
         benchmark::DoNotOptimize(file.value().content.constData());
+    }
+}
+
+void parseOnly(benchmark::State& state) {
+    const CsvFile file = readCsvFile(tablePath).value();
+    for (auto _ : state) {
+        std::optional<TableGrid> grid =
+            parseCsvTable(file.content, CsvImportOptions(), [](int) { return QString(); });
+        benchmark::DoNotOptimize(grid->rows.constData());
+        state.PauseTiming();
+        grid.reset();
+        malloc_trim(0);
+        state.ResumeTiming();
     }
 }
 
@@ -226,7 +254,36 @@ public:
     std::map<std::string, double> best;
 };
 
-void summarise(const Collector& collector, qint64 fileBytes) {
+qint64 statusKiB(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field)) {
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').front().toLongLong();
+        }
+    }
+    return -1;
+}
+
+/** The most memory one import adds to what the process held before it, in MiB. */
+double importPeakMiB() {
+    malloc_trim(0);
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly)) {
+        refs.write("5"); // the peak starts again from what is held now
+        refs.close();
+    }
+    const qint64 before = statusKiB("VmRSS:");
+    std::unique_ptr<TableModel> model = importTable();
+    const qint64 peak = statusKiB("VmHWM:");
+    model.reset();
+    malloc_trim(0);
+    return double(peak - before) / 1024.0;
+}
+
+void summarise(const Collector& collector, qint64 fileBytes, double importMiB) {
     const auto ms = [&](const char* name) {
         const auto found = collector.best.find(name);
         return found == collector.best.end() ? std::nan("") : found->second * 1e3;
@@ -236,9 +293,19 @@ void summarise(const Collector& collector, qint64 fileBytes) {
     const double peakMiB = double(usage.ru_maxrss) / 1024.0;
     std::printf("\n%d rows x 12 columns, %.1f MB; CPU times, best of the repetitions\n", kRows,
                 double(fileBytes) / 1e6);
-    std::printf("import                 %8.1f ms  reading the bytes %7.1f ms  ratio %5.2f (goal <= 5)\n",
-                ms("importIntoModel"), ms("readBytes"), ms("importIntoModel") / ms("readBytes"));
-    std::printf("  of which reading and decoding the text (read_csv_file) %.1f ms\n", ms("readAndDecode"));
+    const double importMs = ms("importIntoModel");
+    const double fileMB = double(fileBytes) / 1e6;
+    std::printf(
+        "import: now %.1f ms (%.0f MB/s); reference: a memchr line scan of the bytes %.1f ms, reading "
+        "the file %.1f ms; ratio to the line scan %.1f; goal <= 40 ms (>= 400 MB/s) %s\n",
+        importMs, fileMB / importMs * 1e3, ms("lineScan"), ms("readBytes"), importMs / ms("lineScan"),
+        importMs <= 40 ? "met" : "NOT met");
+    std::printf("  of which reading and decoding the text (read_csv_file) %.1f ms, splitting it into cells "
+                "%.1f ms\n",
+                ms("readAndDecode"), ms("parseOnly"));
+    std::printf("  memory one import adds at its peak: %.0f MiB, %.1f x the file (goal <= 4 x) %s\n",
+                importMiB, importMiB * 1024 * 1024 / double(fileBytes),
+                importMiB * 1024 * 1024 <= 4.0 * double(fileBytes) ? "met" : "NOT met");
     std::printf("two-key sort           %8.1f ms  precomputed keys  %7.1f ms  ratio %5.2f (goal <= 2)\n",
                 ms("modelSort"), ms("sortPrecomputedKeys"), ms("modelSort") / ms("sortPrecomputedKeys"));
     std::printf("first sort after a change (keys of two columns computed): %.1f ms\n", ms("modelFirstSort"));
@@ -249,7 +316,9 @@ void summarise(const Collector& collector, qint64 fileBytes) {
 } // namespace
 
 BENCHMARK(readBytes)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(lineScan)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(readAndDecode)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(parseOnly)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(importIntoModel)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(sortPrecomputedKeys)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(modelSort)->Repetitions(5)->Unit(benchmark::kMillisecond);
@@ -261,10 +330,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     directory = std::make_unique<QTemporaryDir>();
     tablePath = writeTable();
+    const double importMiB = importPeakMiB();
     loaded = importTable();
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
-    summarise(collector, QFile(tablePath).size());
+    summarise(collector, QFile(tablePath).size(), importMiB);
     benchmark::Shutdown();
     loaded.reset();
     directory.reset();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
@@ -17,6 +18,9 @@ constexpr std::array<char16_t, 32> kHighControls = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// The high bit of each of eight bytes.
+constexpr std::uint64_t asciiMask = 0x8080808080808080ULL;
+
 // Whether bytes that are not plain ASCII read as UTF-8. A Latin text in Windows-1252 makes a valid
 // UTF-8 pair only by chance ("Ã©") and breaks the rules at nearly every accent, while a UTF-8 text
 // damaged in a few places holds many more valid sequences than broken ones.
@@ -27,6 +31,12 @@ bool readsAsUtf8(const QByteArray& bytes) {
     std::int64_t broken = 0;
     std::int64_t offset = 0;
     while (offset < length) {
+        // Plain ASCII, most of a table, is passed over eight bytes at a time.
+        if (std::uint64_t word = 0;
+            offset + 8 <= length && (std::memcpy(&word, data + offset, 8), (word & asciiMask) == 0)) {
+            offset += 8;
+            continue;
+        }
         if (data[offset] < 0x80) {
             ++offset;
             continue;
@@ -122,10 +132,34 @@ QByteArray encodeUtf16LittleEndian(const QString& text) {
 
 QString decodeWindows1252(const QByteArray& bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const char byte : bytes) {
-        const auto value = static_cast<std::uint8_t>(byte);
-        *out++ = (value >= 0x80 && value < 0xA0) ? QChar(kHighControls[value - 0x80]) : QChar(value);
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    // Every byte but 0x80 to 0x9F is its own character: all are widened in one loop the compiler
+    // vectorises, then the few others are looked for eight bytes at a time and replaced.
+    for (qsizetype i = 0; i < size; ++i) {
+        out[i] = in[i];
+    }
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, in + i, 8);
+        // A byte of `v` is zero exactly where the byte of `word` is 0x80 to 0x9F.
+        const std::uint64_t v = (word & (0xE0 * ones)) ^ (0x80 * ones);
+        if (((v - ones) & ~v & (0x80 * ones)) == 0) {
+            continue;
+        }
+        for (qsizetype k = i; k < i + 8; ++k) {
+            if ((in[k] & 0xE0) == 0x80) {
+                out[k] = kHighControls[in[k] - 0x80];
+            }
+        }
+    }
+    for (; i < size; ++i) {
+        if ((in[i] & 0xE0) == 0x80) {
+            out[i] = kHighControls[in[i] - 0x80];
+        }
     }
     return text;
 }

@@ -1,9 +1,98 @@
 #include "table/CsvTable.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <iterator>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace kolibra {
 namespace {
+
+/**
+ * Where the next character at or after `from` that is `quote`, `separator`, CR or LF is, or `size`.
+ * Most of a table is plain text between them: it is passed over eight characters at a time where the
+ * processor allows.
+ */
+qsizetype nextSpecial(const char16_t* text, qsizetype from, qsizetype size, char16_t quote,
+                      char16_t separator) {
+    qsizetype i = from;
+#ifdef __SSE2__
+    const __m128i q = _mm_set1_epi16(short(quote));
+    const __m128i sep = _mm_set1_epi16(short(separator));
+    const __m128i cr = _mm_set1_epi16('\r');
+    const __m128i lf = _mm_set1_epi16('\n');
+    for (; i + 8 <= size; i += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chars, q), _mm_cmpeq_epi16(chars, sep)),
+                         _mm_or_si128(_mm_cmpeq_epi16(chars, cr), _mm_cmpeq_epi16(chars, lf)));
+        if (const int mask = _mm_movemask_epi8(hits)) {
+            return i + std::countr_zero(unsigned(mask)) / 2;
+        }
+    }
+#endif
+    for (; i < size; ++i) {
+        const char16_t c = text[i];
+        if (c == quote || c == separator || c == u'\r' || c == u'\n') {
+            return i;
+        }
+    }
+    return size;
+}
+
+/**
+ * The texts lately read in one column, so that a value that comes back (a species, a site, an
+ * observer) is one shared string instead of one allocation per cell. Strings share their text until
+ * one is changed, so the cells stay independent. A column whose values rarely come back stops
+ * looking them up.
+ */
+class RecentTexts {
+public:
+    QString take(QStringView text) {
+        if (m_off) {
+            return text.toString();
+        }
+        QString& slot = m_slots[slotOf(text)];
+        ++m_lookups;
+        if (slot == text) {
+            ++m_hits;
+            return slot;
+        }
+        // Judged over the first values: one in four found again pays for the looking.
+        if (m_lookups == trialLength && m_hits * 4 < m_lookups) {
+            m_off = true;
+            m_slots = {};
+            return text.toString();
+        }
+        slot = text.toString();
+        return slot;
+    }
+
+private:
+    static constexpr qsizetype trialLength = 512;
+
+    // Values of a column differ mostly in their length and their ends; the slot only has to spread
+    // them, the comparison that follows decides.
+    std::size_t slotOf(QStringView text) const {
+        const qsizetype n = text.size();
+        std::uint64_t h = std::uint64_t(n);
+        const char16_t* c = text.utf16();
+        for (qsizetype k = 0; k < std::min<qsizetype>(n, 4); ++k) {
+            h = h * 0x9E3779B97F4A7C15ULL + c[k] + (std::uint64_t(c[n - 1 - k]) << 16);
+        }
+        return std::size_t(h >> 56) % m_slots.size();
+    }
+
+    std::array<QString, 256> m_slots;
+    qsizetype m_lookups = 0;
+    qsizetype m_hits = 0;
+    bool m_off = false;
+};
 
 /**
  * Walks one text twice: first counting lines and fields, so that a text too large for a table is
@@ -13,7 +102,8 @@ namespace {
 class CsvReader {
 public:
     CsvReader(QStringView text, const CsvImportOptions& options)
-        : m_text(text.data()), m_size(text.size()), m_quote(options.quote), m_separator(options.separator) {}
+        : m_text(reinterpret_cast<const char16_t*>(text.utf16())), m_size(text.size()),
+          m_quote(options.quote.unicode()), m_separator(options.separator.unicode()) {}
 
     /** The rows as read, or none when they would make more cells than a table holds. */
     std::optional<TableRows> read() {
@@ -41,8 +131,9 @@ private:
     void walk() {
         bool inQuotes = false;
         m_runStart = 0;
-        for (qsizetype i = 0; i < m_size; ++i) {
-            const char16_t c = m_text[i].unicode();
+        for (qsizetype i = nextSpecial(m_text, 0, m_size, m_quote, m_separator); i < m_size;
+             i = nextSpecial(m_text, i + 1, m_size, m_quote, m_separator)) {
+            const char16_t c = m_text[i];
             if (c == m_quote) {
                 if (inQuotes && i + 1 < m_size && m_text[i + 1] == m_quote) {
                     // The first quote of the pair is kept, the second skipped.
@@ -58,7 +149,7 @@ private:
                 continue;
             } else if (c == m_separator) {
                 endField(i);
-            } else if (c == u'\n' || c == u'\r') {
+            } else {
                 endField(i);
                 endRow();
                 if (c == u'\r' && i + 1 < m_size && m_text[i + 1] == u'\n') {
@@ -72,7 +163,7 @@ private:
 
     void keepRun(qsizetype end) {
         if (m_store) {
-            m_field.append(m_text + m_runStart, end - m_runStart);
+            m_field.append(QStringView(m_text + m_runStart, end - m_runStart));
         }
     }
 
@@ -85,32 +176,57 @@ private:
             ++m_pendingEmpty;
         } else {
             m_row.resize(m_row.size() + std::exchange(m_pendingEmpty, 0));
+            const QStringView plain(m_text + m_runStart, run);
             if (m_field.isEmpty()) {
-                m_row.append(QString(m_text + m_runStart, run));
+                m_row.append(cellText(m_row.size(), plain));
             } else {
-                m_field.append(m_text + m_runStart, run);
-                m_row.append(std::exchange(m_field, QString()));
+                m_field.append(plain);
+                m_row.append(cellText(m_row.size(), m_field));
+                m_field.clear();
             }
         }
         m_runStart = end + 1;
     }
 
+    QString cellText(qsizetype column, QStringView text) {
+        if (column >= sharedColumns) {
+            return text.toString();
+        }
+        if (column >= qsizetype(m_recent.size())) {
+            m_recent.resize(std::size_t(column) + 1);
+        }
+        return m_recent[std::size_t(column)].take(text);
+    }
+
     void endRow() {
         m_widest = std::max(m_widest, m_row.size() + std::exchange(m_pendingEmpty, 0));
-        if (m_store) {
-            m_rows.append(std::exchange(m_row, TableRow()));
-        } else {
+        if (!m_store) {
             ++m_rowsCounted;
+        } else if (m_row.isEmpty()) {
+            m_rows.append(TableRow());
+        } else {
+            // The cells are gathered in one list that keeps its room, then moved into a row of just
+            // their number: growing each row cell by cell would allocate several times and leave it
+            // with room for nearly twice its cells.
+            TableRow row;
+            row.reserve(m_row.size());
+            std::move(m_row.begin(), m_row.end(), std::back_inserter(row));
+            m_row.clear();
+            m_rows.append(std::move(row));
         }
     }
 
-    const QChar* m_text;
+    /** The columns whose repeated values are shared: the first ones, where tables keep their categories. */
+    static constexpr qsizetype sharedColumns = 256;
+
+    const char16_t* m_text;
     qsizetype m_size;
-    QChar m_quote;
-    QChar m_separator;
+    char16_t m_quote;
+    char16_t m_separator;
     bool m_store = false;
     qsizetype m_runStart = 0;
     QString m_field;
+    std::vector<RecentTexts> m_recent;
     TableRow m_row;
     TableRows m_rows;
     qsizetype m_rowsCounted = 0;

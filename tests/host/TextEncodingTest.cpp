@@ -61,6 +61,26 @@ TEST(TableTextEncoding, EveryWindows1252ByteRoundTrips) {
     EXPECT_EQ(encodeText(decoded.text, TextEncoding::Windows1252), all);
 }
 
+// Plain text is decoded eight bytes at a time: a byte must read the same wherever it falls in a block,
+// and a UTF-8 sequence the same whether a block boundary cuts it or not.
+TEST(TableTextEncoding, BytesReadTheSameAtEveryOffset) {
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+        const QString alone = decodeTableText(QByteArray(1, char(byte))).text;
+        for (int offset = 0; offset < 17; ++offset) {
+            const QByteArray text = QByteArray(offset, 'a') + char(byte) + QByteArray(20 - offset, 'b');
+            const DecodedText decoded = decodeTableText(text);
+            ASSERT_EQ(decoded.encoding, TextEncoding::Windows1252) << byte << " at " << offset;
+            ASSERT_EQ(decoded.text, QString(offset, u'a') + alone + QString(20 - offset, u'b'))
+                << byte << " at " << offset;
+        }
+    }
+    for (int offset = 0; offset < 17; ++offset) {
+        const DecodedText decoded = decodeTableText(QByteArray(offset, 'a') + "\xE2\x82\xAC" + "b");
+        EXPECT_EQ(decoded.encoding, TextEncoding::Utf8) << offset;
+        EXPECT_EQ(decoded.text, QString(offset, u'a') + u"€b"_qs) << offset;
+    }
+}
+
 TEST(TableTextEncoding, Utf16IsWrittenBackLittleEndianWithItsMark) {
     const QByteArray file("\xFF\xFEn\0;\0\xE9\0\x3E\xD8\x87\xDD", 12);
     const DecodedText decoded = decodeTableText(file);

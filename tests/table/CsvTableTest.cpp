@@ -1,6 +1,7 @@
 #include "table/CsvTable.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace kolibra;
 
@@ -129,6 +130,62 @@ TEST(CsvRoundTrip, WrittenTablesReadBackUnchanged) {
         EXPECT_EQ(back.headers, headers) << int(separator.unicode());
         // The all-empty last row is the one the reader's final-row rule drops.
         EXPECT_EQ(back.rows, rows.mid(0, 2)) << int(separator.unicode());
+    }
+}
+
+/** Cells of every length up to 40, mostly plain, with separators, quotes and line ends anywhere. */
+QString randomCell(std::mt19937& random, QChar separator) {
+    const QString alphabet = u"abcdefghijklmnopéè€ 0123456789"_qs;
+    const int length = std::uniform_int_distribution<int>(0, 40)(random);
+    QString cell;
+    for (int i = 0; i < length; ++i) {
+        const int pick = std::uniform_int_distribution<int>(0, 99)(random);
+        cell += pick < 3   ? separator
+                : pick < 5 ? u'"'
+                : pick < 6 ? u'\r'
+                : pick < 7
+                    ? u'\n'
+                    : alphabet[std::uniform_int_distribution<qsizetype>(0, alphabet.size() - 1)(random)];
+    }
+    return cell;
+}
+
+// The reader skips plain text in blocks and shares a column's repeated values: written tables of every
+// shape must still read back cell for cell, wherever a special character falls in a block and whether
+// a column's values repeat (a few values), never do, or lie past the columns that share them.
+TEST(CsvRoundTrip, RandomTablesReadBackUnchanged) {
+    std::mt19937 random(20260104);
+    for (const QChar separator : {u';', u','}) {
+        for (const auto& [rowCount, columnCount] : {std::pair{2000, 7}, std::pair{20, 300}}) {
+            std::vector<QString> pool;
+            for (int i = 0; i < 3; ++i) {
+                pool.push_back(randomCell(random, separator));
+            }
+            QStringList headers;
+            for (int column = 0; column < columnCount; ++column) {
+                headers.append(u"c"_qs + QString::number(column));
+            }
+            TableRows rows;
+            for (int row = 0; row < rowCount; ++row) {
+                TableRow cells;
+                for (int column = 0; column < columnCount; ++column) {
+                    cells.append(column % 3 == 1 ? pool[std::size_t(random() % pool.size())]
+                                                 : randomCell(random, separator));
+                }
+                cells[0] = u"r"_qs + QString::number(row); // no row is all empty, so none is dropped
+                rows.append(cells);
+            }
+            const TableGrid written{headers, rows};
+            const TableGrid back =
+                parse(serializeCsvTable(headers, rows, separator), {separator, u'"', true});
+            EXPECT_EQ(back.headers, headers);
+            ASSERT_EQ(back.rows.size(), rows.size());
+            for (qsizetype row = 0; row < rows.size(); ++row) {
+                ASSERT_TRUE(sameCells(back.rows[row], rows[row]))
+                    << "row " << row << ": " << back.rows[row].join(u'|').toStdString();
+            }
+            EXPECT_EQ(back, written);
+        }
     }
 }
 
