@@ -4,11 +4,8 @@
 
 #include <QFile>
 #include <QImage>
-#include <fcntl.h>
+#include <QProcess>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace kolibra::test;
@@ -92,42 +89,22 @@ TEST(ExportCommand, RefusesBadRequestsAndWritesNothing) {
 }
 
 // Runs kolibra-cli and answers the most memory it held at once (its peak resident size), in MiB; -1
-// when it did not succeed. The sanitizers' quarantine of freed blocks is turned off, so that what is
+// when it did not succeed. It is started by a small measuring program, so that the size of this test
+// process does not count. The sanitizers' quarantine of freed blocks is turned off, so that what is
 // measured is what the program keeps.
 long peakMemoryMiB(const QStringList& arguments) {
-    std::vector<QByteArray> strings{QByteArrayLiteral(KOLIBRA_CLI)};
-    for (const QString& argument : arguments) {
-        strings.push_back(QFile::encodeName(argument));
-    }
-    std::vector<char*> argv;
-    for (QByteArray& text : strings) {
-        argv.push_back(text.data());
-    }
-    argv.push_back(nullptr);
-    QByteArray asan("ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
-    std::vector<char*> environment{asan.data()};
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        if (!QByteArray(*variable).startsWith("ASAN_OPTIONS=")) {
-            environment.push_back(*variable);
-        }
-    }
-    environment.push_back(nullptr);
-    // Everything the child needs is made before the fork: only async-signal-safe calls follow it.
-    const pid_t child = fork();
-    if (child == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        execve(argv[0], argv.data(), environment.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(
+        QStringLiteral("ASAN_OPTIONS"),
+        QStringLiteral("detect_leaks=0:quarantine_size_mb=0:thread_local_quarantine_size_kb=0"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(KOLIBRA_PEAK_MEMORY), QStringList{QStringLiteral(KOLIBRA_CLI)} + arguments);
+    if (!process.waitForFinished(120'000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
         return -1;
     }
-    return usage.ru_maxrss / 1024;
+    return process.readAllStandardOutput().trimmed().toLong() / 1024;
 }
 
 TEST(ExportCommand, LongFilesAreComposedInBoundedMemory) {
