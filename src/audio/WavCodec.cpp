@@ -168,6 +168,12 @@ Result<QByteArray> wavPcm16Header(std::uint64_t frames, std::uint64_t channelCou
     return std::move(layout->head);
 }
 
+// Built for AVX2 as well as for the baseline, the loader picking the one the processor supports: the
+// baseline has no instruction to narrow 32-bit values to 16 and spends half the loop emulating one.
+// Not under ThreadSanitizer, whose runtime does not exist yet when the loader runs the picking function.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void encodePcm16Frames(std::span<const std::span<const float>> channels, std::uint64_t frames, char* out) {
     static_assert(std::endian::native == std::endian::little, "samples are stored as little-endian");
     // Channel by channel with a fixed stride, so the inner loop has no test per sample.
