@@ -137,6 +137,13 @@ PictureTransform::~PictureTransform() {
     fftwf_free(m_input);
 }
 
+// Built for AVX2 as well as for the baseline, the loader picking the one the processor supports, as the
+// dB conversion is: with the window product in baseline SSE instructions between FFTW's AVX codelets
+// and the AVX2 conversion, a frame took a third longer with some of the plans FFTW measures as best.
+// Not under ThreadSanitizer, whose runtime does not exist yet when the loader runs the picking function.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void PictureTransform::decibels(const float* samples, const float* window, double epsilon, float floorDb,
                                 float* out) {
     // The product of a sample that is not finite is cleared with a mask of the sample's bits. Integer
