@@ -1,7 +1,7 @@
 // `kolibra-cli filter` with order 8 against `sox IN OUT lowpass F lowpass F lowpass F lowpass F` on the
 // same 60 s, 384,000 Hz mono recording: both run four second-order sections over every sample, read
 // 16-bit PCM and write it back. Prints the median wall and CPU times and their ratio. Goal: Kolibra at
-// least twice as fast.
+// least three times as fast.
 #include "audio/WavCodec.h"
 #include "support/BenchSupport.h"
 
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
                 kolibra.cpu, kRuns);
     std::printf("sox, four sections:           %.3f s wall, %.3f s CPU (medians of %d)\n", reference.wall,
                 reference.cpu, kRuns);
-    std::printf("sox / kolibra-cli: %.2f wall (goal >= 2.00), %.2f CPU\n", reference.wall / kolibra.wall,
+    std::printf("sox / kolibra-cli: %.2f wall (goal >= 3.00), %.2f CPU\n", reference.wall / kolibra.wall,
                 reference.cpu / kolibra.cpu);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "host/DirectoryListing.h"
 #include "host/KvStoreBackend.h"
 #include "host/WavFileFinder.h"
+#include "review/LabelWriter.h"
 #include "shell/EventBus.h"
 #include "shell/KvStore.h"
 #include "support/BenchSupport.h"
@@ -53,6 +54,15 @@ struct NoFiles : TableFileAccess {
     }
     QFuture<Result<std::optional<FileEntry>>> selectAudioDirectory() override { return {}; }
     QFuture<Result<QList<WavMatch>>> scanWavMatches(const QString&, const QStringList&) override {
+        return {};
+    }
+};
+
+/** Answers nothing: the benchmark never labels a recording. */
+struct NoRecordings : RecordingChunkAccess {
+    QFuture<Result<WavChunkList>> readWavChunks(const QString&) override { return {}; }
+    QFuture<Result<std::monostate>> writeWavChunk(const QString&, const QByteArray&,
+                                                  const QByteArray&) override {
         return {};
     }
 };
@@ -190,8 +200,9 @@ int main(int argc, char** argv) {
     KvStore store(std::make_unique<NoStorage>());
     EventBus bus;
     NoFiles files;
+    NoRecordings recordings;
     TableWindow window({WindowKind::AnalysisTable, Language::Fr, QStringLiteral("light"), {}}, bus, store,
-                       files);
+                       files, recordings);
     window.resize(1120, 720);
     window.show();
     window.model().commitGrid({u"fichier"_qs, u"espèce"_qs, u"confiance"_qs, u"site"_qs}, generatedRows(),

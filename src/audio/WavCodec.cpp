@@ -32,12 +32,15 @@ void putU64(char* p, std::uint64_t v) {
 std::int16_t toPcm16(float x) {
     // The inverse of reading, which divides by 32,768: every 16-bit value written back is the value that
     // was read, so a save never wears down samples it did not edit. Only full scale (1.0) needs the clamp
-    // to 32,767. Selects rather than branches: a long channel converts without a mispredicted jump per
-    // sample. A NaN fails the self-comparison and becomes 0; the product is taken in double so that the
-    // truncation toward zero sees it exactly.
-    double value = x == x ? static_cast<double>(x) * 32768.0 : 0.0;
-    value = value < -32768.0 ? -32768.0 : value;
-    value = value > 32767.0 ? 32767.0 : value;
+    // to 32,767. Selects rather than branches, and the product formed for every sample, so that the
+    // loops over a channel vectorise, four samples to a vector. A NaN fails the self-comparison, and the
+    // mask that makes it then clears its product to 0. The product by a power of two is exact in single
+    // precision (an overflow to infinity is clamped like any value past full scale), so the truncation
+    // toward zero sees the exact value.
+    const std::uint32_t keep = 0 - static_cast<std::uint32_t>(x == x);
+    float value = std::bit_cast<float>(std::bit_cast<std::uint32_t>(x * 32768.0f) & keep);
+    value = value < -32768.0f ? -32768.0f : value;
+    value = value > 32767.0f ? 32767.0f : value;
     return static_cast<std::int16_t>(static_cast<std::int32_t>(value));
 }
 
@@ -165,6 +168,12 @@ Result<QByteArray> wavPcm16Header(std::uint64_t frames, std::uint64_t channelCou
     return std::move(layout->head);
 }
 
+// Built for AVX2 as well as for the baseline, the loader picking the one the processor supports: the
+// baseline has no instruction to narrow 32-bit values to 16 and spends half the loop emulating one.
+// Not under ThreadSanitizer, whose runtime does not exist yet when the loader runs the picking function.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void encodePcm16Frames(std::span<const std::span<const float>> channels, std::uint64_t frames, char* out) {
     static_assert(std::endian::native == std::endian::little, "samples are stored as little-endian");
     // Channel by channel with a fixed stride, so the inner loop has no test per sample.

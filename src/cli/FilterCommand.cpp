@@ -105,6 +105,10 @@ int fail(const QString& message) {
     return 1;
 }
 
+// Small enough for a piece's samples and bytes to stay in the processor's caches between reading,
+// filtering, encoding and writing; large enough for the reads and writes to be few.
+constexpr std::uint64_t pieceFrames = 1 << 18;
+
 /**
  * Reads the file a piece at a time, runs the filtered channels' part of the range through their
  * cascades, whose state carries from one piece to the next, and writes the 16-bit frames to `out`. The
@@ -135,7 +139,7 @@ std::optional<QString> filterFile(const Options& options, const WavMetadata& met
     std::uint64_t done = 0;
     while (done < frames) {
         auto bytes =
-            reader.read(options.input, done, std::min(SampleRangeReader::maxSampleCount, frames - done));
+            reader.read(options.input, done, std::min(pieceFrames, frames - done));
         if (!bytes) {
             return path::textNamingPath(options.input, bytes.error());
         }

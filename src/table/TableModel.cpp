@@ -81,29 +81,14 @@ const QList<int>& TableModel::sortedRowOrder() {
         return *m_sorted;
     }
     const TableRows& rows = m_document.rows;
-    QList<int> order(rows.size());
+    std::vector<int> order(std::size_t(rows.size()));
     std::iota(order.begin(), order.end(), 0);
-    if (!m_view.sort.isEmpty()) {
-        struct Key {
-            const std::vector<std::string>* keys;
-            bool descending;
-        };
-        std::vector<Key> keys;
-        for (const SortKey& key : m_view.sort) {
-            keys.push_back({&m_sortKeys.column(rows, key.column), key.direction == SortDirection::Desc});
-        }
-        // Stable over rows in stored order: rows equal on every key keep their stored order.
-        std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
-            for (const Key& key : keys) {
-                const int comparison = (*key.keys)[std::size_t(a)].compare((*key.keys)[std::size_t(b)]);
-                if (comparison != 0) {
-                    return key.descending ? comparison > 0 : comparison < 0;
-                }
-            }
-            return false;
-        });
+    // From the lowest-priority key to the highest, each pass stable: rows equal on every key keep their
+    // stored order.
+    for (auto key = m_view.sort.crbegin(); key != m_view.sort.crend(); ++key) {
+        stableSortByRank(order, m_sortKeys.ranks(rows, key->column), key->direction == SortDirection::Desc);
     }
-    m_sorted = std::move(order);
+    m_sorted = QList<int>(order.cbegin(), order.cend());
     return *m_sorted;
 }
 

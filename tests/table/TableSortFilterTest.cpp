@@ -1,7 +1,12 @@
 #include "table/TableCollation.h"
 #include "table/TableModel.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <numeric>
+#include <string>
+#include <tuple>
+#include <vector>
 
 using namespace kolibra;
 
@@ -88,6 +93,73 @@ TEST(TableSort, AnEditedCellIsSortedByItsNewText) {
     EXPECT_EQ(model.displayedRowOrder(), (QList<int>{2, 0, 1}));
     model.insertRow(0);
     EXPECT_EQ(model.displayedRowOrder(), (QList<int>{0, 3, 1, 2}));
+}
+
+// Three columns of few distinct texts, some equal under the collation only ("Abc", "abc"), and short
+// rows whose missing cells read as empty: many ties on every key.
+TableRows tiedRows() {
+    const QStringList texts{"", "abc", "Abc", "b", "10", "9", "0,5", u"é"_qs, "e"};
+    TableRows rows;
+    for (int row = 0; row < 60; ++row) {
+        TableRow cells{texts[(row * 7) % texts.size()], texts[(row * 5 + 1) % 4]};
+        if (row % 3 != 0) {
+            cells.append(texts[(row * 11 + 2) % texts.size()]);
+        }
+        rows.append(cells);
+    }
+    return rows;
+}
+
+// The defining order: a stable sort of the stored rows comparing each key's collation key in turn.
+QList<int> expectedOrder(const TableRows& rows, const QList<SortKey>& sort) {
+    TableCollation collation;
+    std::vector<std::vector<std::string>> keys(sort.size(), std::vector<std::string>(rows.size()));
+    for (qsizetype k = 0; k < sort.size(); ++k) {
+        for (qsizetype row = 0; row < rows.size(); ++row) {
+            collation.appendSortKey(cellText(rows[row], sort[k].column), keys[k][std::size_t(row)]);
+        }
+    }
+    QList<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (qsizetype k = 0; k < sort.size(); ++k) {
+            const int comparison = keys[k][std::size_t(a)].compare(keys[k][std::size_t(b)]);
+            if (comparison != 0) {
+                return sort[k].direction == SortDirection::Desc ? comparison > 0 : comparison < 0;
+            }
+        }
+        return false;
+    });
+    return order;
+}
+
+TEST(TableSort, SeveralKeysWithTiesGiveTheStableSortByEveryKeyAlsoAfterEdits) {
+    TableModel model;
+    TableRows rows = tiedRows();
+    load(model, rows);
+    const auto asc = SortDirection::Asc;
+    const auto desc = SortDirection::Desc;
+    const QList<QList<SortKey>> sorts{{{0, asc}},
+                                      {{1, desc}},
+                                      {{1, asc}, {0, desc}},
+                                      {{2, desc}, {1, asc}, {0, asc}},
+                                      {{0, desc}, {2, desc}}};
+    for (const QList<SortKey>& sort : sorts) {
+        for (const int column : {0, 1, 2}) {
+            model.clearColumnSort(column);
+        }
+        for (const SortKey& key : sort) {
+            model.sortColumn(key.column, key.direction);
+        }
+        ASSERT_EQ(model.view().sort, sort);
+        EXPECT_EQ(model.displayedRowOrder(), expectedOrder(rows, sort));
+        // Edits with the sort active: a text made equal to another, a new one, one of a missing cell.
+        for (const auto& [row, column, text] : {std::tuple{3, 0, "b"}, {10, 1, "zz"}, {3, 2, "Abc"}}) {
+            model.setCellText(row, column, QString::fromUtf8(text));
+            rows[row] = model.document().rows[row];
+            EXPECT_EQ(model.displayedRowOrder(), expectedOrder(rows, sort)) << row << " " << column;
+        }
+    }
 }
 
 TEST(TableValues, DistinctTextsInFullSensitivityOrder) {

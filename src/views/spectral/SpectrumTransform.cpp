@@ -137,10 +137,23 @@ PictureTransform::~PictureTransform() {
     fftwf_free(m_input);
 }
 
+// Built for AVX2 as well as for the baseline, the loader picking the one the processor supports, as the
+// dB conversion is: with the window product in baseline SSE instructions between FFTW's AVX codelets
+// and the AVX2 conversion, a frame took a third longer with some of the plans FFTW measures as best.
+// Not under ThreadSanitizer, whose runtime does not exist yet when the loader runs the picking function.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void PictureTransform::decibels(const float* samples, const float* window, double epsilon, float floorDb,
                                 float* out) {
-    for (int i = 0; i < m_size; ++i)
-        m_input[i] = std::isfinite(samples[i]) ? samples[i] * window[i] : 0.0f;
+    // The product of a sample that is not finite is cleared with a mask of the sample's bits. Integer
+    // operations only, so the loop vectorises: with a test and a branch per sample it cost as much as
+    // the transform.
+    for (int i = 0; i < m_size; ++i) {
+        const auto bits = std::bit_cast<std::uint32_t>(samples[i]);
+        const std::uint32_t keep = 0u - std::uint32_t((bits & exponentBits) != exponentBits);
+        m_input[i] = std::bit_cast<float>(std::bit_cast<std::uint32_t>(samples[i] * window[i]) & keep);
+    }
     fftwf_execute_dft_r2c(m_plan, m_input, m_output);
     binsToDecibels(&m_output[0][0], out, static_cast<std::size_t>(binCount()), 1.0 / m_size, epsilon,
                    floorDb);
