@@ -66,8 +66,8 @@ int runMerge(Arguments arguments) {
     if (const auto failure = writeOutputFile(output, *merged)) {
         return fail(*failure);
     }
-    std::printf("%s: %lld tables merged\n", output.toLocal8Bit().constData(),
-                static_cast<long long>(inputs.size()));
+    std::printf("%s: %lld %s merged\n", output.toLocal8Bit().constData(),
+                static_cast<long long>(inputs.size()), inputs.size() == 1 ? "table" : "tables");
     return 0;
 }
 
