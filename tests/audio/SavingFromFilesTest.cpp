@@ -1,12 +1,8 @@
 // A save writes the frames of file segments straight from their files (16-bit ones as bytes). Whatever
 // the source, the saved file must hold exactly the bytes of the other way: every sample read through
 // the sample-range command and written back by the 16-bit writer.
-#include "FakeAudioFiles.h"
-#include "audio/HostAudioFiles.h"
+#include "HostDocumentFixture.h"
 #include "audio/SequenceSaver.h"
-#include "host/CommandBridge.h"
-#include "host/HostClient.h"
-#include "host/ScriptedDialogProvider.h"
 #include "support/WavBytes.h"
 #include "support/test_paths.h"
 
@@ -18,12 +14,6 @@
 namespace kolibra {
 namespace {
 
-using test::settle;
-
-class NoBrowser : public UrlLauncher {
-public:
-    Result launch(const QString&) override { return {Outcome::HandlerFailed, std::nullopt}; }
-};
 
 /** Passes on only what it is given to write: the file frames come through the sequence's reading. */
 class WritingOnlySink : public SaveSink {
@@ -99,32 +89,14 @@ qsizetype firstDifference(const QByteArray& a, const QByteArray& b) {
     return at == a.end() && a.size() == b.size() ? -1 : at - a.begin();
 }
 
-class SavingFromFiles : public ::testing::Test {
+class SavingFromFiles : public test::HostDocumentFixture {
 protected:
     std::optional<bool> save(SequenceSaver& by, const QString& target) {
         dialogs.addAnswer(target);
-        QFuture<bool> done = by.save(true);
-        if (!settle([&] { return done.isFinished(); }, 60000)) {
-            return std::nullopt;
-        }
-        return done.result();
+        return finished(by.save(true));
     }
 
-    SampleChannels readNow(qint64 start, qint64 count) {
-        QFuture<RangeResult> read = document.readAudioRange()(start, count);
-        settle([&] { return read.isFinished(); });
-        return read.result().channels;
-    }
-
-    ScriptedDialogProvider dialogs;
-    NoBrowser urls;
-    CommandBridge bridge{dialogs, urls, UpdateConfig::defaults()};
-    HostClient host{bridge};
-    HostAudioFiles files{host, dialogs};
     ReadingHostFiles readingFiles{host, dialogs};
-    AudioDocument document{[this](const QString& path, qint64 start, qint64 count) {
-        return files.readFileRange(path, start, count);
-    }};
     SequenceSaver saver{document, files};
     SequenceSaver readingSaver{document, readingFiles};
 };

@@ -1,14 +1,10 @@
 // Saves through the real host: the atomic writer, the kept content of replaced files and the
 // sample-range command, on files in a scratch folder.
-#include "FakeAudioFiles.h"
+#include "HostDocumentFixture.h"
 #include "SelectionOnlyTarget.h"
 #include "audio/AudioEditor.h"
-#include "audio/HostAudioFiles.h"
 #include "audio/SequenceSaver.h"
 #include "audio/WavCodec.h"
-#include "host/CommandBridge.h"
-#include "host/HostClient.h"
-#include "host/ScriptedDialogProvider.h"
 #include "support/WavBytes.h"
 #include "support/test_paths.h"
 
@@ -24,11 +20,6 @@ namespace kolibra {
 namespace {
 
 using test::settle;
-
-class NoBrowser : public UrlLauncher {
-public:
-    Result launch(const QString&) override { return {Outcome::HandlerFailed, std::nullopt}; }
-};
 
 /** The samples of the test recording: every value of the 16-bit range comes up. */
 std::int16_t patternAt(qint64 index) {
@@ -87,7 +78,7 @@ private:
     void (*m_signal)(int) = nullptr;
 };
 
-class SavingOnDisk : public ::testing::Test {
+class SavingOnDisk : public test::HostDocumentFixture {
 protected:
     SavingOnDisk() {
         QObject::connect(&saver, &SequenceSaver::errorShown,
@@ -125,29 +116,8 @@ protected:
         document.setIsDirty(last.isDirty);
     }
 
-    std::optional<bool> save(bool saveAs = false) {
-        QFuture<bool> done = saver.save(saveAs);
-        if (!settle([&] { return done.isFinished(); }, 60000)) {
-            return std::nullopt;
-        }
-        return done.result();
-    }
+    std::optional<bool> save(bool saveAs = false) { return finished(saver.save(saveAs)); }
 
-    /** The current sequence's samples [start, start + count), read as every reader reads them. */
-    SampleChannels readNow(qint64 start, qint64 count) {
-        QFuture<RangeResult> read = document.readAudioRange()(start, count);
-        settle([&] { return read.isFinished(); });
-        return read.result().channels;
-    }
-
-    ScriptedDialogProvider dialogs;
-    NoBrowser urls;
-    CommandBridge bridge{dialogs, urls, UpdateConfig::defaults()};
-    HostClient host{bridge};
-    HostAudioFiles files{host, dialogs};
-    AudioDocument document{[this](const QString& path, qint64 start, qint64 count) {
-        return files.readFileRange(path, start, count);
-    }};
     SequenceSaver saver{document, files};
     std::vector<QString> errors;
 };
