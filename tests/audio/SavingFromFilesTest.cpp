@@ -14,7 +14,6 @@
 namespace kolibra {
 namespace {
 
-
 /** Passes on only what it is given to write: the file frames come through the sequence's reading. */
 class WritingOnlySink : public SaveSink {
 public:
