@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 #ifdef __SSE2__
@@ -105,21 +106,32 @@ public:
         : m_text(reinterpret_cast<const char16_t*>(text.utf16())), m_size(text.size()),
           m_quote(options.quote.unicode()), m_separator(options.separator.unicode()) {}
 
-    /** The rows as read, or none when they would make more cells than a table holds. */
-    std::optional<TableRows> read() {
+    /**
+     * The rows as read, or none when they would make more cells than a table holds. With `rowLimit`
+     * only that many rows are stored; the whole text is still counted.
+     */
+    std::optional<TableRows> read(std::optional<qsizetype> rowLimit = std::nullopt) {
         walk();
         // Counted with the last line even when the reader drops it: at most one line too many.
         const qsizetype lines = m_rowsCounted + 1;
-        const qsizetype columns = std::max(m_widest, std::exchange(m_pendingEmpty, 0));
+        const qsizetype lastLine = std::exchange(m_pendingEmpty, 0);
+        const qsizetype columns = std::max(m_widest, lastLine);
         if (columns > maxTableColumns || lines * columns > maxTableCells) {
             return std::nullopt;
         }
+        // A limited read stops before the last line: the rows' width is the one the whole read finds,
+        // which counts the last line only when it is stored.
+        const qsizetype storedWidth = m_lineHasText || m_rowsCounted == 0 ? columns : m_widest;
         m_store = true;
         m_widest = 0;
-        m_rows.reserve(lines);
+        if (rowLimit) {
+            m_rowLimit = *rowLimit;
+            m_widest = storedWidth;
+        }
+        m_rows.reserve(std::min(lines, m_rowLimit));
         walk();
         // Stored cells end with a non-empty one, so a row holding any cell holds text.
-        if (!m_row.isEmpty() || m_rows.isEmpty()) {
+        if (m_rows.size() < m_rowLimit && (!m_row.isEmpty() || m_rows.isEmpty())) {
             endRow();
         }
         return std::move(m_rows);
@@ -152,6 +164,9 @@ private:
             } else {
                 endField(i);
                 endRow();
+                if (m_rows.size() == m_rowLimit) {
+                    return;
+                }
                 if (c == u'\r' && i + 1 < m_size && m_text[i + 1] == u'\n') {
                     ++i;
                     m_runStart = i + 1;
@@ -164,6 +179,8 @@ private:
     void keepRun(qsizetype end) {
         if (m_store) {
             m_field.append(QStringView(m_text + m_runStart, end - m_runStart));
+        } else {
+            m_lineHasText = m_lineHasText || end > m_runStart;
         }
     }
 
@@ -173,6 +190,7 @@ private:
     void endField(qsizetype end) {
         const qsizetype run = end - m_runStart;
         if (!m_store || (m_field.isEmpty() && run == 0)) {
+            m_lineHasText = m_lineHasText || run > 0;
             ++m_pendingEmpty;
         } else {
             m_row.resize(m_row.size() + std::exchange(m_pendingEmpty, 0));
@@ -200,6 +218,7 @@ private:
 
     void endRow() {
         m_widest = std::max(m_widest, m_row.size() + std::exchange(m_pendingEmpty, 0));
+        m_lineHasText = false;
         if (!m_store) {
             ++m_rowsCounted;
         } else if (m_row.isEmpty()) {
@@ -232,6 +251,10 @@ private:
     qsizetype m_rowsCounted = 0;
     qsizetype m_pendingEmpty = 0;
     qsizetype m_widest = 0;
+    /** While counting: a field of the current line holds text, so the line is stored even when last. */
+    bool m_lineHasText = false;
+    /** The most rows stored; a limited read stops there. */
+    qsizetype m_rowLimit = std::numeric_limits<qsizetype>::max();
 };
 
 bool needsQuotes(const QString& text, QChar separator) {
@@ -270,9 +293,11 @@ void appendLine(QString& out, const TableRow& cells, qsizetype columns, QChar se
 } // namespace
 
 std::optional<TableGrid> parseCsvTable(QStringView text, const CsvImportOptions& options,
-                                       const ColumnNamer& columnName) {
+                                       const ColumnNamer& columnName, std::optional<qsizetype> rowLimit) {
     CsvReader reader(text, options);
-    std::optional<TableRows> read = reader.read();
+    // The header line is one of the rows read.
+    std::optional<TableRows> read = reader.read(
+        rowLimit ? std::optional<qsizetype>(*rowLimit + (options.firstRowHeader ? 1 : 0)) : std::nullopt);
     if (!read) {
         return std::nullopt;
     }

@@ -35,10 +35,12 @@ inline constexpr qsizetype maxTableColumns = 16'384;
  * sets the column count, and the text is taken as it is: no separator guessing, a byte-order mark stays.
  * Rows keep only their cells up to the last non-empty one (the rest read as empty). Malformed quoting
  * never fails: an unclosed quote runs to the end of the text. None when the table would hold more than
- * maxTableCells cells or maxTableColumns columns.
+ * maxTableCells cells or maxTableColumns columns. With `rowLimit` (a preview) only the first rows are
+ * kept, while the column count and the limits still come from the whole text.
  */
 std::optional<TableGrid> parseCsvTable(QStringView text, const CsvImportOptions& options,
-                                       const ColumnNamer& columnName);
+                                       const ColumnNamer& columnName,
+                                       std::optional<qsizetype> rowLimit = std::nullopt);
 
 /**
  * Writes headers and rows (stored order, every column) as CSV: cells holding the separator, a double

@@ -239,7 +239,8 @@ TableGrid TableModel::importPreview(int rowCount) const {
     // A text the table cannot hold, or memory cannot, shows no preview; Import then says why.
     std::optional<TableGrid> preview;
     try {
-        preview = parseCsvTable(m_pendingImport->content, m_importOptions, columnNamer());
+        // Only the rows shown are kept: a large file's preview stays quick on every option change.
+        preview = parseCsvTable(m_pendingImport->content, m_importOptions, columnNamer(), rowCount);
     } catch (const std::bad_alloc&) {
         return {};
     }

@@ -110,6 +110,36 @@ TEST(ParseCsvTable, RefusesTextsOfMoreCellsThanATableHolds) {
     }
 }
 
+TEST(ParseCsvTable, APreviewKeepsTheFirstRowsOfTheWholeTextsTable) {
+    struct Case {
+        const char* what;
+        QString text;
+        CsvImportOptions options;
+    };
+    const Case cases[] = {
+        {"a wider row after the kept ones", u"h1;h2\n1\n2\n3;4;5;6\n7"_qs, {}},
+        {"a line end inside quotes", u"h\n\"a\nb\";c\n2\n3\r\n4"_qs, {}},
+        {"without a header line", u"1;2\r\n3\r\n4;5;6\r\n"_qs, {u';', u'"', false}},
+        {"fewer rows than the preview", u"h;i\n1;2"_qs, {}},
+        {"an unclosed quote", u"h\n1\n\"2\n3\n4"_qs, {}},
+        {"a last line of separators only", u"h\n1\n2\n3\n;;"_qs, {}},
+        {"a last line of an empty quoted field", u"h\n1\n2\n3\n\"\";"_qs, {}},
+        {"a last line of one quoted separator", u"h\n1\n2\n3\n\";\""_qs, {}},
+    };
+    for (const Case& c : cases) {
+        const TableGrid whole = parse(c.text, c.options);
+        for (const qsizetype rows : {1, 2, 6}) {
+            const std::optional<TableGrid> preview = parseCsvTable(c.text, c.options, defaultName, rows);
+            ASSERT_TRUE(preview) << c.what;
+            EXPECT_EQ(preview->headers, whole.headers) << c.what << ", " << rows << " rows";
+            EXPECT_EQ(preview->rows, whole.rows.first(std::min(rows, whole.rows.size())))
+                << c.what << ", " << rows << " rows: " << describe(*preview);
+        }
+    }
+    // A text too large for a table is refused for its preview too.
+    EXPECT_FALSE(parseCsvTable(QString(maxTableColumns, u';'), {}, defaultName, 6));
+}
+
 TEST(SerializeCsvTable, QuotesOnlyWhatNeedsItAndEndsLinesWithCrLf) {
     const QStringList headers{"name", "note", "sp ace"};
     const TableRows rows{{"a;b", "say \"hi\"", " x "}, {"line\nfeed", "cr\rhere"}, {}};
