@@ -144,7 +144,7 @@ QFuture<bool> SequenceSaver::save(bool saveAs) {
     // No header can describe the file: refuse before anything is asked or written.
     if (!layout.ok()) {
         qCWarning(lcSaving) << "Unable to save the WAV file." << layout.error();
-        emit errorShown(QStringLiteral("error.saveWavTooLarge"));
+        emit errorShown(QStringLiteral("error.saveWavTooLarge"), QString());
         fulfil(*run->promise, false);
         return done;
     }
@@ -381,7 +381,8 @@ void SequenceSaver::fail(const std::shared_ptr<Run>& run, const QString& reason)
         m_writer.start(handedOff([sink = std::move(sink)]() mutable { sink.reset(); }));
     };
     whenSettled(run->lastWrite, this, dropSink, dropSink);
-    emit errorShown(QStringLiteral("error.saveWav"));
+    // The system's reason (a full disk, a refused folder) tells the user what to change.
+    emit errorShown(QStringLiteral("error.saveWav"), reason);
     finish(run, nullptr);
 }
 

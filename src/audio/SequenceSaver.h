@@ -46,8 +46,8 @@ public:
 
 signals:
     void progressChanged();
-    /** A message for the status notice, by localisation key. */
-    void errorShown(const QString& key);
+    /** A message for the status notice, by localisation key, and the system's reason when there is one. */
+    void errorShown(const QString& key, const QString& detail);
 
 private:
     struct Run;

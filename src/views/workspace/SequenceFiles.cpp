@@ -176,7 +176,7 @@ QFuture<std::optional<FilePropertiesInput>> SequenceFiles::fileProperties(const 
     auto done = startedPromise<std::optional<FilePropertiesInput>>();
     const auto failed = [this, done](const QString& reason) {
         qCWarning(lcFiles) << "Unable to read file properties." << reason;
-        emit errorShown(QStringLiteral("error.fileProperties"));
+        emit errorShown(QStringLiteral("error.fileProperties"), QString());
         fulfil(*done, std::optional<FilePropertiesInput>());
     };
     whenSettled(

@@ -75,8 +75,8 @@ signals:
     void fileListChanged();
     /** The guard let the program quit. */
     void quitRequested();
-    /** A message for the status notice, by localisation key. */
-    void errorShown(const QString& key);
+    /** A message for the status notice, by localisation key, and the system's reason when there is one. */
+    void errorShown(const QString& key, const QString& detail);
 
 private:
     void openEntryAt(int index);

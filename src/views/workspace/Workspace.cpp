@@ -64,8 +64,7 @@ Workspace::Workspace(SettingsModel& settings, AudioFileAccess& files, QObject* p
     connect(&m_document, &AudioDocument::changed, &m_files, &SequenceFiles::documentChanged);
     connect(&m_files, &SequenceFiles::changed, this, &Workspace::changed);
     connect(&m_files, &SequenceFiles::fileListChanged, this, &Workspace::changed);
-    connect(&m_files, &SequenceFiles::errorShown, this,
-            [this](const QString& key) { emit errorShown(key, {}); });
+    connect(&m_files, &SequenceFiles::errorShown, this, &Workspace::errorShown);
     connect(&m_files.repair(), &RepairOffer::noticeShown, this, &Workspace::errorShown);
     const FrequencyBand band = m_settings.initialFrequencyBounds();
     m_view.dispatch(viewport_action::SetFrequencies{band.min, band.max});

@@ -168,6 +168,20 @@ TEST_F(MainWindowTest, AFailedOpeningShowsItsReasonBelowTheMessage) {
               QStringLiteral("The WAV file contains a truncated chunk."));
 }
 
+TEST_F(MainWindowTest, AFailedSaveShowsTheSystemsReasonAndKeepsTheEdit) {
+    openRecording();
+    window.workspace().selectRange({0.1, 0.2, 0});
+    ASSERT_TRUE(window.actions().trigger(ActionId::Cut));
+    ASSERT_TRUE(settle([this] { return window.document().state().isDirty; }));
+    files.saveTarget = [](const std::optional<QString>& path, bool) { return Result<QString>(path.value()); };
+    files.failSaveAfterBytes = 1000; // as a full disk would
+    ASSERT_TRUE(window.actions().trigger(ActionId::Save));
+    ASSERT_TRUE(settle([this] { return !window.statusNotice().errorDetail().isEmpty(); }, 5000));
+    EXPECT_EQ(window.statusNotice().shownText(), QStringLiteral("Unable to save the WAV file."));
+    EXPECT_EQ(window.statusNotice().errorDetail(), QStringLiteral("File too large"));
+    EXPECT_TRUE(window.document().state().isDirty);
+}
+
 TEST_F(MainWindowTest, AFileDroppedOnTheWindowOpens) {
     EXPECT_EQ(window.objectName(), QStringLiteral("main"));
     QMimeData mime;
