@@ -1,9 +1,9 @@
 #include "audio/BiquadCascade.h"
 
+#include "audio/FiniteSamples.h"
+
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 
 namespace kolibra {
@@ -137,14 +137,10 @@ std::size_t runPipelined(std::span<const float> input, std::span<float> output,
     // block j is read in step j and the output of block j - 3 is written after it.
     for (std::size_t step = 0; step < blocks + 3; ++step) {
         if (step < blocks) {
-            // A sample is not finite when its exponent bits are all set; it enters as 0, as in
-            // runSections, by a mask rather than a branch.
+            // A sample that is not finite enters as 0, as in runSections, by a mask rather than a branch.
             const std::span<const float> in = input.subspan(step * pipelineBlock, pipelineBlock);
             for (std::size_t i = 0; i < pipelineBlock; ++i) {
-                const auto bits = std::bit_cast<std::uint32_t>(in[i]);
-                const std::uint64_t keep = 0 - std::uint64_t((bits & 0x7f800000U) != 0x7f800000U);
-                previous[i * rowWidth] =
-                    std::bit_cast<double>(std::bit_cast<std::uint64_t>(double(in[i])) & keep);
+                previous[i * rowWidth] = double(finiteOrZero(in[i]));
             }
         } else {
             for (std::size_t i = 0; i < pipelineBlock; ++i) {

@@ -35,7 +35,7 @@ public:
         m_ranks.clear();
     }
 
-    /** One cell changed: its key is replaced in place when its column is known, and the column ranked again.
+    /** One cell changed: its key is replaced in place when its column is known; the column is ranked again.
      */
     void updateCell(int row, int column, const QString& text);
 

@@ -1,5 +1,6 @@
 #include "views/spectral/SpectrumTransform.h"
 
+#include "audio/FiniteSamples.h"
 #include "views/spectral/DecibelConversion.h"
 
 #include <atomic>
@@ -16,9 +17,6 @@ namespace kolibra {
 namespace {
 
 std::atomic<unsigned> g_planningEffort = FFTW_MEASURE;
-
-// A float whose exponent bits are all set is an infinity or NaN.
-constexpr std::uint32_t exponentBits = 0x7f80'0000u;
 
 // The double and single precision halves of FFTW, so that both share one plan cache.
 struct DoubleFftw {
@@ -93,15 +91,12 @@ SpectrumTransform::~SpectrumTransform() {
 
 void SpectrumTransform::transform(const float* samples, const float* window) {
     // A float file may hold NaN or infinities (a broken recorder, a bad conversion); they count as
-    // silence, where one of them would otherwise fill every bin of the frame. They are told by their
-    // exponent bits and masked out: a comparison or a branch keeps GCC from vectorising the loop, as
-    // the conversion to double might trap on the values it would skip.
+    // silence, where one of them would otherwise fill every bin of the frame. Masked out rather than
+    // tested, so that the loop vectorises.
     double* const input = m_input;
     const int size = m_size;
     for (int i = 0; i < size; ++i) {
-        const auto bits = std::bit_cast<std::uint32_t>(samples[i] * window[i]);
-        const std::uint32_t keep = (bits & exponentBits) == exponentBits ? 0u : ~0u;
-        input[i] = static_cast<double>(std::bit_cast<float>(bits & keep));
+        input[i] = static_cast<double>(finiteOrZero(samples[i] * window[i]));
     }
     fftw_execute_dft_r2c(m_plan, m_input, m_output);
 }
@@ -146,13 +141,11 @@ __attribute__((target_clones("avx2", "default")))
 #endif
 void PictureTransform::decibels(const float* samples, const float* window, double epsilon, float floorDb,
                                 float* out) {
-    // The product of a sample that is not finite is cleared with a mask of the sample's bits. Integer
-    // operations only, so the loop vectorises: with a test and a branch per sample it cost as much as
-    // the transform.
+    // The product of a sample that is not finite is cleared with a mask of the sample's bits, so the
+    // loop vectorises: with a test and a branch per sample it cost as much as the transform.
     for (int i = 0; i < m_size; ++i) {
-        const auto bits = std::bit_cast<std::uint32_t>(samples[i]);
-        const std::uint32_t keep = 0u - std::uint32_t((bits & exponentBits) != exponentBits);
-        m_input[i] = std::bit_cast<float>(std::bit_cast<std::uint32_t>(samples[i] * window[i]) & keep);
+        m_input[i] = std::bit_cast<float>(std::bit_cast<std::uint32_t>(samples[i] * window[i]) &
+                                          finiteMask(samples[i]));
     }
     fftwf_execute_dft_r2c(m_plan, m_input, m_output);
     binsToDecibels(&m_output[0][0], out, static_cast<std::size_t>(binCount()), 1.0 / m_size, epsilon,
