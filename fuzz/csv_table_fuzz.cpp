@@ -4,7 +4,6 @@
 #include "host/TextEncoding.h"
 #include "table/CsvTable.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -14,7 +13,12 @@ QString columnName(int column) {
 }
 
 bool holdsText(const kolibra::TableRow& row) {
-    return std::any_of(row.cbegin(), row.cend(), [](const QString& cell) { return !cell.isEmpty(); });
+    for (qsizetype column = 0; column < row.size(); ++column) {
+        if (!row.cell(column).isEmpty()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The reader drops a last line without text, so rows without text at the end of a table do not all
@@ -54,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // table without data rows).
     const bool noDataRow = grid->rows == kolibra::TableRows{kolibra::TableRow{QString()}};
     for (const kolibra::TableRow& row : grid->rows) {
-        if (row.size() > grid->headers.size() || (!noDataRow && !row.isEmpty() && row.back().isEmpty())) {
+        if (row.size() > grid->headers.size() ||
+            (!noDataRow && !row.isEmpty() && row.cell(row.size() - 1).isEmpty())) {
             std::abort();
         }
     }

@@ -171,8 +171,8 @@ void sortPrecomputedKeys(benchmark::State& state) {
     std::vector<std::string> species(rows.size());
     std::vector<std::string> confidence(rows.size());
     for (qsizetype row = 0; row < rows.size(); ++row) {
-        collation.appendSortKey(rows[row][kSpeciesColumn], species[std::size_t(row)]);
-        collation.appendSortKey(rows[row][kConfidenceColumn], confidence[std::size_t(row)]);
+        collation.appendSortKey(rows[row].cell(kSpeciesColumn), species[std::size_t(row)]);
+        collation.appendSortKey(rows[row].cell(kConfidenceColumn), confidence[std::size_t(row)]);
     }
     bool descending = false;
     for (auto _ : state) {

@@ -137,9 +137,9 @@ QByteArray jsonLines(const TableRows& rows) {
     for (const TableRow& row : rows) {
         nlohmann::ordered_json line;
         for (std::size_t c = 0; c < columns.size(); ++c) {
-            const QString& cell = cellText(row, qsizetype(c));
+            const QStringView cell = cellText(row, qsizetype(c));
             if (c == 0) {
-                line[columns[c].id] = cell.toStdString();
+                line[columns[c].id] = cell.toString().toStdString();
             } else if (cell.isEmpty()) {
                 line[columns[c].id] = nullptr;
             } else if (cell.contains(u'.')) {
@@ -214,7 +214,7 @@ int runCallsBatch(const Options& options) {
         outcome.audioSeconds = found->seconds;
         outcome.items = qint64(found->calls.size());
         for (const TableRow& row : callTableRows(fileNameOfPath(key.path), found->calls)) {
-            outcome.rows += surveyRow(key, row.mid(1));
+            outcome.rows += surveyRow(key, row.cells().mid(1));
         }
         if (outcome.rows.isEmpty()) {
             outcome.rows = surveyRow(key, {});

@@ -112,7 +112,7 @@ int runLabel(Arguments arguments) {
     // or unreadable file writes nothing.
     std::vector<Planned> plan;
     for (qsizetype row = 0; row < rows.size(); ++row) {
-        const QString label = cellText(rows[row], *labelColumn).trimmed();
+        const QString label = cellText(rows[row], *labelColumn).trimmed().toString();
         if (label.isEmpty()) {
             continue;
         }

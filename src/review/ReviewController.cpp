@@ -90,7 +90,7 @@ void ReviewController::accept() {
     if (!s.source || row < 0 || row >= m_table.document().rows.size()) {
         return;
     }
-    writeActiveLabel(cellText(m_table.document().rows[row], *s.source));
+    writeActiveLabel(cellText(m_table.document().rows[row], *s.source).toString());
 }
 
 void ReviewController::writeActiveLabel(const QString& text) {
@@ -132,7 +132,7 @@ void ReviewController::writeLabels() {
     }
     QList<RecordingLabel> labels;
     for (const TableRow& row : m_table.document().rows) {
-        const QString text = cellText(row, *s.column).trimmed();
+        const QString text = cellText(row, *s.column).trimmed().toString();
         if (const FileEntry* file = m_matcher.matchForRow(row); file && !text.isEmpty()) {
             labels.append({file->path, text});
         }

@@ -8,7 +8,7 @@ ReviewCounts reviewCounts(const TableRows& rows, int column, const QStringList& 
     ReviewCounts counts;
     counts.perValue.fill(0, values.size());
     for (const TableRow& row : rows) {
-        const QString text = cellText(row, column);
+        const QString text = cellText(row, column).toString();
         if (text.trimmed().isEmpty()) {
             ++counts.left;
             continue;
@@ -25,7 +25,7 @@ QStringList proposedValues(const TableRows& rows, int column) {
     QStringList values;
     QSet<QString> seen;
     for (const TableRow& row : rows) {
-        const QString text = cellText(row, column);
+        const QString text = cellText(row, column).toString();
         if (!text.trimmed().isEmpty() && !seen.contains(text)) {
             seen.insert(text);
             values.append(text);

@@ -34,7 +34,7 @@ const ColumnValues& ColumnValueCache::column(const TableRows& rows, int column) 
     ColumnValues entry;
     entry.rowValue.resize(std::size_t(rows.size()));
     for (qsizetype row = 0; row < rows.size(); ++row) {
-        entry.rowValue[std::size_t(row)] = idFor(entry, cellText(rows[row], column));
+        entry.rowValue[std::size_t(row)] = idFor(entry, cellText(rows[row], column).toString());
     }
     return m_columns[column] = std::move(entry);
 }

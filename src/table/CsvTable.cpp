@@ -1,9 +1,7 @@
 #include "table/CsvTable.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
-#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -47,102 +45,48 @@ qsizetype nextSpecial(const char16_t* text, qsizetype from, qsizetype size, char
 }
 
 /**
- * The texts lately read in one column, so that a value that comes back (a species, a site, an
- * observer) is one shared string instead of one allocation per cell. Strings share their text until
- * one is changed, so the cells stay independent. A column whose values rarely come back stops
- * looking them up.
- */
-class RecentTexts {
-public:
-    QString take(QStringView text) {
-        if (m_off) {
-            return text.toString();
-        }
-        QString& slot = m_slots[slotOf(text)];
-        ++m_lookups;
-        if (slot == text) {
-            ++m_hits;
-            return slot;
-        }
-        // Judged over the first values: one in four found again pays for the looking.
-        if (m_lookups == trialLength && m_hits * 4 < m_lookups) {
-            m_off = true;
-            m_slots = {};
-            return text.toString();
-        }
-        slot = text.toString();
-        return slot;
-    }
-
-private:
-    static constexpr qsizetype trialLength = 512;
-
-    // Values of a column differ mostly in their length and their ends; the slot only has to spread
-    // them, the comparison that follows decides.
-    std::size_t slotOf(QStringView text) const {
-        const qsizetype n = text.size();
-        std::uint64_t h = std::uint64_t(n);
-        const char16_t* c = text.utf16();
-        for (qsizetype k = 0; k < std::min<qsizetype>(n, 4); ++k) {
-            h = h * 0x9E3779B97F4A7C15ULL + c[k] + (std::uint64_t(c[n - 1 - k]) << 16);
-        }
-        return std::size_t(h >> 56) % m_slots.size();
-    }
-
-    std::array<QString, 256> m_slots;
-    qsizetype m_lookups = 0;
-    qsizetype m_hits = 0;
-    bool m_off = false;
-};
-
-/**
- * Walks one text twice: first counting lines and fields, so that a text too large for a table is
- * refused before anything is stored and the rows are allocated once, then collecting fields and rows.
- * Plain stretches are copied once, not per character.
+ * Walks a text once, storing its rows as spans into one block that keeps the text: a cell costs eight bytes
+ * beside its text, which the table already holds. A text too large for a table is refused as soon as
+ * the lines read so far show it, so that at most a table's worth of cells is ever stored.
  */
 class CsvReader {
 public:
-    CsvReader(QStringView text, const CsvImportOptions& options)
-        : m_text(reinterpret_cast<const char16_t*>(text.utf16())), m_size(text.size()),
-          m_quote(options.quote.unicode()), m_separator(options.separator.unicode()) {}
+    CsvReader(const QString& text, const CsvImportOptions& options, std::optional<qsizetype> rowLimit)
+        : m_block(new CellBlock(text)), m_text(reinterpret_cast<const char16_t*>(text.utf16())),
+          m_size(text.size()), m_quote(options.quote.unicode()), m_separator(options.separator.unicode()),
+          m_rowLimit(rowLimit.value_or(std::numeric_limits<qsizetype>::max())) {}
 
     /**
      * The rows as read, or none when they would make more cells than a table holds. With `rowLimit`
-     * only that many rows are stored; the whole text is still counted.
+     * only that many rows are stored; the whole text is still read for its width and size.
      */
-    std::optional<TableRows> read(std::optional<qsizetype> rowLimit = std::nullopt) {
-        walk();
-        // Counted with the last line even when the reader drops it: at most one line too many.
-        const qsizetype lines = m_rowsCounted + 1;
-        const qsizetype lastLine = std::exchange(m_pendingEmpty, 0);
-        const qsizetype columns = std::max(m_widest, lastLine);
+    std::optional<TableRows> read() {
+        // Spans address the text with 31 bits; no accepted file comes near that.
+        if (m_size >= qsizetype(CellSpan::assembledBit) || !walk()) {
+            return std::nullopt;
+        }
+        // The unended last line: it counts for the size, and is a row when it holds text or is the only line.
+        const qsizetype lines = m_linesEnded + 1;
+        const qsizetype columns = std::max(m_widest, m_fieldsInLine);
         if (columns > maxTableColumns || lines * columns > maxTableCells) {
             return std::nullopt;
         }
-        // A limited read stops before the last line: the rows' width is the one the whole read finds,
-        // which counts the last line only when it is stored.
-        const qsizetype storedWidth = m_lineHasText || m_rowsCounted == 0 ? columns : m_widest;
-        m_store = true;
-        m_widest = 0;
-        if (rowLimit) {
-            m_rowLimit = *rowLimit;
-            m_widest = storedWidth;
+        if (m_lineHasText || m_linesEnded == 0) {
+            m_widest = columns;
+            if (m_rows.size() < m_rowLimit) {
+                storeRow();
+            }
         }
-        m_rows.reserve(std::min(lines, m_rowLimit));
-        walk();
-        // Stored cells end with a non-empty one, so a row holding any cell holds text.
-        if (m_rows.size() < m_rowLimit && (!m_row.isEmpty() || m_rows.isEmpty())) {
-            endRow();
-        }
+        m_block->squeeze();
         return std::move(m_rows);
     }
 
+    /** The fields of the widest row a whole read stores. */
     qsizetype widestRow() const { return m_widest; }
 
 private:
-    void walk() {
+    bool walk() {
         bool inQuotes = false;
-        m_runStart = 0;
         for (qsizetype i = nextSpecial(m_text, 0, m_size, m_quote, m_separator); i < m_size;
              i = nextSpecial(m_text, i + 1, m_size, m_quote, m_separator)) {
             const char16_t c = m_text[i];
@@ -161,11 +105,13 @@ private:
                 continue;
             } else if (c == m_separator) {
                 endField(i);
+                if (m_fieldsInLine > maxTableColumns) {
+                    return false;
+                }
             } else {
                 endField(i);
-                endRow();
-                if (m_rows.size() == m_rowLimit) {
-                    return;
+                if (!endLine()) {
+                    return false;
                 }
                 if (c == u'\r' && i + 1 < m_size && m_text[i + 1] == u'\n') {
                     ++i;
@@ -174,90 +120,89 @@ private:
             }
         }
         endField(m_size);
+        return true;
     }
 
+    bool storing() const { return m_rows.size() < m_rowLimit; }
+
+    // A field is one stretch of the text as long as it can be; a second non-empty stretch (a field
+    // quoted in pieces, a doubled quote) moves it to the block's assembled text.
     void keepRun(qsizetype end) {
-        if (m_store) {
-            m_field.append(QStringView(m_text + m_runStart, end - m_runStart));
-        } else {
-            m_lineHasText = m_lineHasText || end > m_runStart;
+        const qsizetype run = end - m_runStart;
+        if (run == 0) {
+            return;
         }
+        m_lineHasText = true;
+        if (!storing()) {
+            m_fieldHasText = true;
+            return;
+        }
+        const QStringView text(m_text + m_runStart, run);
+        if (!m_fieldHasText) {
+            m_field = {quint32(m_runStart), quint32(run)};
+        } else {
+            if (!(m_field.start & CellSpan::assembledBit)) {
+                m_field = m_block->assemble(QStringView(m_text + m_field.start, m_field.length));
+            }
+            m_block->grow(m_field, text);
+        }
+        m_fieldHasText = true;
     }
 
     // Empty fields are only counted until a field with text follows them: trailing ones are never
     // stored, since a missing cell reads as empty text. A short row then costs what it holds, not
     // what the widest row would make every row look like, and a line of separators costs nothing.
     void endField(qsizetype end) {
-        const qsizetype run = end - m_runStart;
-        if (!m_store || (m_field.isEmpty() && run == 0)) {
-            m_lineHasText = m_lineHasText || run > 0;
-            ++m_pendingEmpty;
-        } else {
-            m_row.resize(m_row.size() + std::exchange(m_pendingEmpty, 0));
-            const QStringView plain(m_text + m_runStart, run);
-            if (m_field.isEmpty()) {
-                m_row.append(cellText(m_row.size(), plain));
-            } else {
-                m_field.append(plain);
-                m_row.append(cellText(m_row.size(), m_field));
-                m_field.clear();
-            }
+        keepRun(end);
+        ++m_fieldsInLine;
+        if (m_fieldHasText && storing()) {
+            m_block->append(m_fieldsInLine - 1 - m_cellsInLine, m_field);
+            m_cellsInLine = m_fieldsInLine;
         }
+        m_fieldHasText = false;
         m_runStart = end + 1;
     }
 
-    QString cellText(qsizetype column, QStringView text) {
-        if (column >= sharedColumns) {
-            return text.toString();
+    bool endLine() {
+        m_widest = std::max(m_widest, m_fieldsInLine);
+        ++m_linesEnded;
+        // Lines to come only add to the table's size: once it is too large, it stays so.
+        if (m_widest > maxTableColumns || (m_linesEnded + 1) * m_widest > maxTableCells) {
+            return false;
         }
-        if (column >= qsizetype(m_recent.size())) {
-            m_recent.resize(std::size_t(column) + 1);
+        if (storing()) {
+            storeRow();
         }
-        return m_recent[std::size_t(column)].take(text);
-    }
-
-    void endRow() {
-        m_widest = std::max(m_widest, m_row.size() + std::exchange(m_pendingEmpty, 0));
+        m_fieldsInLine = 0;
         m_lineHasText = false;
-        if (!m_store) {
-            ++m_rowsCounted;
-        } else if (m_row.isEmpty()) {
-            m_rows.append(TableRow());
-        } else {
-            // The cells are gathered in one list that keeps its room, then moved into a row of just
-            // their number: growing each row cell by cell would allocate several times and leave it
-            // with room for nearly twice its cells.
-            TableRow row;
-            row.reserve(m_row.size());
-            std::move(m_row.begin(), m_row.end(), std::back_inserter(row));
-            m_row.clear();
-            m_rows.append(std::move(row));
-        }
+        return true;
     }
 
-    /** The columns whose repeated values are shared: the first ones, where tables keep their categories. */
-    static constexpr qsizetype sharedColumns = 256;
+    void storeRow() {
+        m_rows.append(TableRow(m_block.data(), m_block->cellCount() - m_cellsInLine, m_cellsInLine));
+        m_cellsInLine = 0;
+    }
 
+    QExplicitlySharedDataPointer<CellBlock> m_block;
     const char16_t* m_text;
     qsizetype m_size;
     char16_t m_quote;
     char16_t m_separator;
-    bool m_store = false;
+    /** The most rows stored; a limited read goes on only counting. */
+    qsizetype m_rowLimit;
     qsizetype m_runStart = 0;
-    QString m_field;
-    std::vector<RecentTexts> m_recent;
-    TableRow m_row;
-    TableRows m_rows;
-    qsizetype m_rowsCounted = 0;
-    qsizetype m_pendingEmpty = 0;
-    qsizetype m_widest = 0;
-    /** While counting: a field of the current line holds text, so the line is stored even when last. */
+    CellSpan m_field;
+    bool m_fieldHasText = false;
+    /** Fields of the current line so far, and how many of them are stored (up to its last with text). */
+    qsizetype m_fieldsInLine = 0;
+    qsizetype m_cellsInLine = 0;
     bool m_lineHasText = false;
-    /** The most rows stored; a limited read stops there. */
-    qsizetype m_rowLimit = std::numeric_limits<qsizetype>::max();
+    qsizetype m_linesEnded = 0;
+    qsizetype m_widest = 0;
+    TableRows m_rows;
 };
 
-bool needsQuotes(const QString& text, QChar separator) {
+bool needsQuotes(QStringView text, QChar separator) {
     for (const QChar c : text) {
         if (c == separator || c == u'"' || c == u'\r' || c == u'\n') {
             return true;
@@ -266,7 +211,7 @@ bool needsQuotes(const QString& text, QChar separator) {
     return false;
 }
 
-void appendCell(QString& out, const QString& text, QChar separator) {
+void appendCell(QString& out, QStringView text, QChar separator) {
     if (!needsQuotes(text, separator)) {
         out += text;
         return;
@@ -286,18 +231,19 @@ void appendLine(QString& out, const TableRow& cells, qsizetype columns, QChar se
         if (column > 0) {
             out += separator;
         }
-        appendCell(out, cellText(cells, column), separator);
+        appendCell(out, cells.cell(column), separator);
     }
 }
 
 } // namespace
 
-std::optional<TableGrid> parseCsvTable(QStringView text, const CsvImportOptions& options,
+std::optional<TableGrid> parseCsvTable(const QString& text, const CsvImportOptions& options,
                                        const ColumnNamer& columnName, std::optional<qsizetype> rowLimit) {
-    CsvReader reader(text, options);
     // The header line is one of the rows read.
-    std::optional<TableRows> read = reader.read(
-        rowLimit ? std::optional<qsizetype>(*rowLimit + (options.firstRowHeader ? 1 : 0)) : std::nullopt);
+    CsvReader reader(text, options,
+                     rowLimit ? std::optional<qsizetype>(*rowLimit + (options.firstRowHeader ? 1 : 0))
+                              : std::nullopt);
+    std::optional<TableRows> read = reader.read();
     if (!read) {
         return std::nullopt;
     }
@@ -306,7 +252,7 @@ std::optional<TableGrid> parseCsvTable(QStringView text, const CsvImportOptions&
     TableGrid grid;
     if (options.firstRowHeader) {
         // Every column has a header, even where the first line is shorter than the widest one.
-        grid.headers = rows.takeFirst();
+        grid.headers = rows.isEmpty() ? QStringList() : rows.takeFirst().cells();
         grid.headers.resize(columns);
     } else {
         grid.headers.reserve(columns);
@@ -329,12 +275,12 @@ QString serializeCsvTable(const QStringList& headers, const TableRows& rows, QCh
     for (const TableRow& row : rows) {
         length += columns + 1;
         for (qsizetype column = 0; column < std::min(columns, row.size()); ++column) {
-            length += row[column].size();
+            length += row.cell(column).size();
         }
     }
     QString out;
     out.reserve(length);
-    appendLine(out, headers, columns, separator);
+    appendLine(out, TableRow(headers), columns, separator);
     for (const TableRow& row : rows) {
         out += QLatin1StringView("\r\n");
         appendLine(out, row, columns, separator);

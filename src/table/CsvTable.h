@@ -38,7 +38,7 @@ inline constexpr qsizetype maxTableColumns = 16'384;
  * maxTableCells cells or maxTableColumns columns. With `rowLimit` (a preview) only the first rows are
  * kept, while the column count and the limits still come from the whole text.
  */
-std::optional<TableGrid> parseCsvTable(QStringView text, const CsvImportOptions& options,
+std::optional<TableGrid> parseCsvTable(const QString& text, const CsvImportOptions& options,
                                        const ColumnNamer& columnName,
                                        std::optional<qsizetype> rowLimit = std::nullopt);
 

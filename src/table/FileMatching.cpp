@@ -50,7 +50,7 @@ template <typename T, typename Done> void whenAnswered(QFuture<T> future, QObjec
 
 } // namespace
 
-QString trimTableText(const QString& text) {
+QString trimTableText(QStringView text) {
     qsizetype start = 0;
     qsizetype end = text.size();
     while (start < end && isTrimmed(text[start])) {
@@ -59,15 +59,15 @@ QString trimTableText(const QString& text) {
     while (end > start && isTrimmed(text[end - 1])) {
         --end;
     }
-    return start == 0 && end == text.size() ? text : text.mid(start, end - start);
+    return text.sliced(start, end - start).toString();
 }
 
 QStringList candidateNames(const TableRows& rows) {
     QStringList names;
     QSet<QString> seen;
     for (const TableRow& row : rows) {
-        for (const QString& cell : row) {
-            const QString name = trimTableText(cell);
+        for (qsizetype column = 0; column < row.size(); ++column) {
+            const QString name = trimTableText(row.cell(column));
             if (!name.isEmpty() && !seen.contains(name)) {
                 seen.insert(name);
                 names.append(name);
@@ -149,7 +149,7 @@ const FileEntry* FileMatcher::matchFor(const QString& cellText) const {
 }
 
 const FileEntry* rowMatch(const MatchingState& state, const TableRow& row) {
-    const auto matchOf = [&state](const QString& text) -> const FileEntry* {
+    const auto matchOf = [&state](QStringView text) -> const FileEntry* {
         const auto found = state.fileMatches.constFind(trimTableText(text));
         return found == state.fileMatches.cend() ? nullptr : &*found;
     };
@@ -158,8 +158,8 @@ const FileEntry* rowMatch(const MatchingState& state, const TableRow& row) {
             return match;
         }
     }
-    for (const QString& cell : row) {
-        if (const FileEntry* match = matchOf(cell)) {
+    for (qsizetype column = 0; column < row.size(); ++column) {
+        if (const FileEntry* match = matchOf(row.cell(column))) {
             return match;
         }
     }

@@ -34,7 +34,7 @@ struct MatchingState {
  * vertical tab, form feed, the line terminators (LF, CR, U+2028, U+2029) and the byte-order mark, which
  * spreadsheets leave at the start of a first cell.
  */
-QString trimTableText(const QString& text);
+QString trimTableText(QStringView text);
 
 /** Every non-empty trimmed text of the rows, each once, in the order first met. */
 QStringList candidateNames(const TableRows& rows);

@@ -67,7 +67,7 @@ QVariant TableItemModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const TableCell cell = cellAt(index);
-    const QString& text = cellText(m_table.document().rows[cell.row], cell.column);
+    const QString text = cellText(m_table.document().rows[cell.row], cell.column).toString();
     switch (role) {
     case Qt::DisplayRole:
         ++m_itemsRead;

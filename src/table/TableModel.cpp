@@ -59,7 +59,12 @@ bool TableModel::isUntouched() const {
         return false;
     }
     return std::all_of(m_document.rows.cbegin(), m_document.rows.cend(), [](const TableRow& row) {
-        return std::all_of(row.cbegin(), row.cend(), [](const QString& cell) { return cell.isEmpty(); });
+        for (qsizetype column = 0; column < row.size(); ++column) {
+            if (!row.cell(column).isEmpty()) {
+                return false;
+            }
+        }
+        return true;
     });
 }
 
@@ -251,7 +256,7 @@ TableGrid TableModel::importPreview(int rowCount) const {
         preview->rows.resize(rowCount);
     }
     for (TableRow& row : preview->rows) {
-        row.resize(preview->headers.size());
+        row.edit([&preview](QStringList& cells) { cells.resize(preview->headers.size()); });
     }
     return std::move(*preview);
 }
@@ -362,11 +367,12 @@ void TableModel::setCellText(int row, int column, const QString& text) {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) {
         return;
     }
-    TableRow& cells = m_document.rows[row];
-    if (cells.size() <= column) {
-        cells.resize(column + 1);
-    }
-    cells[column] = text;
+    m_document.rows[row].edit([column, &text](QStringList& cells) {
+        if (cells.size() <= column) {
+            cells.resize(column + 1);
+        }
+        cells[column] = text;
+    });
     m_document.dirty = true;
     m_sortKeys.updateCell(row, column, text);
     m_columnValues.updateCell(row, column, text);
@@ -416,17 +422,31 @@ void TableModel::clearSelectedCells() {
     }
     bool snapshotTaken = false;
     bool matchingTextCleared = false;
-    for (const TableCell& cell : cells) {
-        if (cell.row < 0 || cell.row >= rowCount() ||
-            cellText(m_document.rows[cell.row], cell.column).isEmpty()) {
-            continue;
+    // The cells come row by row: each row is rebuilt once, with all of its cleared cells.
+    for (qsizetype first = 0; first < cells.size();) {
+        const int row = cells[first].row;
+        qsizetype end = first;
+        bool anyText = false;
+        for (; end < cells.size() && cells[end].row == row; ++end) {
+            anyText = anyText || (row >= 0 && row < rowCount() &&
+                                  !cellText(m_document.rows[row], cells[end].column).isEmpty());
         }
-        if (!snapshotTaken) {
-            pushUndo();
-            snapshotTaken = true;
+        if (anyText) {
+            if (!snapshotTaken) {
+                pushUndo();
+                snapshotTaken = true;
+            }
+            m_document.rows[row].edit([&](QStringList& texts) {
+                for (qsizetype k = first; k < end; ++k) {
+                    const int column = cells[k].column;
+                    if (column >= 0 && column < texts.size() && !texts[column].isEmpty()) {
+                        texts[column].clear();
+                        matchingTextCleared = matchingTextCleared || m_matchingColumn == column;
+                    }
+                }
+            });
         }
-        m_document.rows[cell.row][cell.column].clear();
-        matchingTextCleared = matchingTextCleared || m_matchingColumn == cell.column;
+        first = end;
     }
     if (!snapshotTaken) {
         return;
@@ -452,20 +472,26 @@ void TableModel::applyFill(const FillPlan& plan) {
     // Sources are read from the table as it was: every copied value is an original one.
     const TableRows before = m_document.rows;
     for (int r = area.firstRow; r <= area.lastRow; ++r) {
-        for (int c = area.firstColumn; c <= area.lastColumn; ++c) {
-            if (plan.source.contains(r, c)) {
-                continue;
-            }
-            const int sourceRow =
-                plan.vertical ? fillSourcePosition(r, plan.source.firstRow, plan.source.lastRow) : r;
-            const int sourceColumn =
-                plan.vertical ? c : fillSourcePosition(c, plan.source.firstColumn, plan.source.lastColumn);
-            TableRow& target = m_document.rows[order[r]];
-            if (target.size() <= columns[c]) {
-                target.resize(columns[c] + 1);
-            }
-            target[columns[c]] = cellText(before[order[sourceRow]], columns[sourceColumn]);
+        // The source is a block: a row it spans from end to end has nothing to fill.
+        if (plan.source.contains(r, area.firstColumn) && plan.source.contains(r, area.lastColumn)) {
+            continue;
         }
+        m_document.rows[order[r]].edit([&](QStringList& target) {
+            for (int c = area.firstColumn; c <= area.lastColumn; ++c) {
+                if (plan.source.contains(r, c)) {
+                    continue;
+                }
+                const int sourceRow =
+                    plan.vertical ? fillSourcePosition(r, plan.source.firstRow, plan.source.lastRow) : r;
+                const int sourceColumn =
+                    plan.vertical ? c
+                                  : fillSourcePosition(c, plan.source.firstColumn, plan.source.lastColumn);
+                if (target.size() <= columns[c]) {
+                    target.resize(columns[c] + 1);
+                }
+                target[columns[c]] = cellText(before[order[sourceRow]], columns[sourceColumn]).toString();
+            }
+        });
     }
     m_document.dirty = true;
     gridChanged();

@@ -110,7 +110,7 @@ void TableModel::insertColumn(int index, bool after) {
     // Only rows that reach the new column shift; shorter ones read as empty there already.
     for (TableRow& row : m_document.rows) {
         if (row.size() > position) {
-            row.insert(position, QString());
+            row.edit([position](QStringList& cells) { cells.insert(position, QString()); });
         }
     }
     m_view.columnWidths.insert(position, TableViewState::defaultColumnWidth);
@@ -132,7 +132,7 @@ void TableModel::duplicateColumns(QList<int> indices) {
         m_document.headers.insert(column + 1, m_document.headers[column] + u' ' + suffix);
         for (TableRow& row : m_document.rows) {
             if (row.size() > column) {
-                row.insert(column + 1, row[column]);
+                row.edit([column](QStringList& cells) { cells.insert(column + 1, cells[column]); });
             }
         }
         m_view.columnWidths.insert(column + 1, m_view.columnWidths[column]);
@@ -160,7 +160,7 @@ void TableModel::deleteColumns(QList<int> indices) {
         m_view.columnWidths.removeAt(*it);
         for (TableRow& row : m_document.rows) {
             if (*it < row.size()) {
-                row.removeAt(*it);
+                row.edit([column = *it](QStringList& cells) { cells.removeAt(column); });
             }
         }
     }

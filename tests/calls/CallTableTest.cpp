@@ -43,9 +43,9 @@ TEST(CallTable, OneRowPerCallInMillisecondsAndKilohertz) {
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0], (QStringList{"pass.wav", "1", "0", "123.457", "128.457", "5.000", "45.12", "-32.0",
                                     "80.00", "42.01", "79.99", "42.01", "37.99", "43.21", "", "18.3"}));
-    EXPECT_EQ(rows[1][1], QStringLiteral("2"));
-    EXPECT_EQ(rows[1][2], QStringLiteral("1"));
-    EXPECT_EQ(rows[1][14], QStringLiteral("100.000"));
+    EXPECT_EQ(rows[1].cell(1), QStringLiteral("2"));
+    EXPECT_EQ(rows[1].cell(2), QStringLiteral("1"));
+    EXPECT_EQ(rows[1].cell(14), QStringLiteral("100.000"));
 }
 
 TEST(CallTable, CsvIsTheTablesWithSemicolons) {

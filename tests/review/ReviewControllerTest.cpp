@@ -63,7 +63,7 @@ protected:
     }
 
     void deliver() { QCoreApplication::processEvents(); }
-    QString cell(int row, int column) { return cellText(table.document().rows[row], column); }
+    QString cell(int row, int column) { return cellText(table.document().rows[row], column).toString(); }
     int activeRow() { return table.selection().active.row; }
 
     KvStore store{std::make_unique<MemoryKvBackend>(std::make_shared<MemoryKvBackend::Disk>())};

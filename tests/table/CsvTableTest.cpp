@@ -20,7 +20,7 @@ TableGrid parse(const QString& text, CsvImportOptions options = {}) {
 std::string describe(const TableGrid& grid) {
     std::string text = "headers " + grid.headers.join(u'|').toStdString() + "; rows";
     for (const TableRow& row : grid.rows) {
-        text += " [" + row.join(u'|').toStdString() + "]";
+        text += " [" + row.cells().join(u'|').toStdString() + "]";
     }
     return text;
 }
@@ -180,13 +180,14 @@ QString randomCell(std::mt19937& random, QChar separator) {
     return cell;
 }
 
-// The reader skips plain text in blocks and shares a column's repeated values: written tables of every
-// shape must still read back cell for cell, wherever a special character falls in a block and whether
-// a column's values repeat (a few values), never do, or lie past the columns that share them.
+// The reader skips plain text in blocks and keeps cells as stretches of the text, or put together where
+// quotes cut them, in pieces of 65,536 cells: written tables of every shape must read back cell for
+// cell, wherever a special character falls in a block, with few values or many, past the first piece.
 TEST(CsvRoundTrip, RandomTablesReadBackUnchanged) {
     std::mt19937 random(20260104);
     for (const QChar separator : {u';', u','}) {
-        for (const auto& [rowCount, columnCount] : {std::pair{2000, 7}, std::pair{20, 300}}) {
+        for (const auto& [rowCount, columnCount] :
+             {std::pair{2000, 7}, std::pair{20, 300}, std::pair{10'000, 8}}) {
             std::vector<QString> pool;
             for (int i = 0; i < 3; ++i) {
                 pool.push_back(randomCell(random, separator));
@@ -197,7 +198,7 @@ TEST(CsvRoundTrip, RandomTablesReadBackUnchanged) {
             }
             TableRows rows;
             for (int row = 0; row < rowCount; ++row) {
-                TableRow cells;
+                QStringList cells;
                 for (int column = 0; column < columnCount; ++column) {
                     cells.append(column % 3 == 1 ? pool[std::size_t(random() % pool.size())]
                                                  : randomCell(random, separator));
@@ -212,7 +213,7 @@ TEST(CsvRoundTrip, RandomTablesReadBackUnchanged) {
             ASSERT_EQ(back.rows.size(), rows.size());
             for (qsizetype row = 0; row < rows.size(); ++row) {
                 ASSERT_TRUE(sameCells(back.rows[row], rows[row]))
-                    << "row " << row << ": " << back.rows[row].join(u'|').toStdString();
+                    << "row " << row << ": " << back.rows[row].cells().join(u'|').toStdString();
             }
             EXPECT_EQ(back, written);
         }

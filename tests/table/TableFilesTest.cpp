@@ -190,9 +190,9 @@ TEST(TableWindows1252, EditingAndSavingKeepsEveryOtherByte) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.pendingImport().has_value(); }, 20000));
     EXPECT_EQ(model.pendingImport()->encoding, TextEncoding::Windows1252);
     model.applyImport();
-    EXPECT_EQ(model.document().rows[0][1], u"Sérotine"_qs);
-    EXPECT_EQ(model.document().rows[0][2], u"très sûr € …"_qs);
-    EXPECT_EQ(model.document().rows[2][2], u"déjà; \"noté\""_qs);
+    EXPECT_EQ(model.document().rows[0].cell(1), u"Sérotine"_qs);
+    EXPECT_EQ(model.document().rows[0].cell(2), u"très sûr € …"_qs);
+    EXPECT_EQ(model.document().rows[2].cell(2), u"déjà; \"noté\""_qs);
 
     model.pushUndo();
     model.setCellText(1, 1, "Noctule commune");

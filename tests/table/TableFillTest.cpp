@@ -31,7 +31,7 @@ TEST(FillPlan, DirectionFollowsTheLongerDistance) {
 TableRows column(const TableModel& model, int column) {
     TableRows values;
     for (const TableRow& row : model.document().rows) {
-        values.append({cellText(row, column)});
+        values.append(TableRow{cellText(row, column).toString()});
     }
     return values;
 }

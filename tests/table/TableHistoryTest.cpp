@@ -26,11 +26,11 @@ TEST(TableUndo, KeepsTheNewest25SnapshotsAndRestoresThemInTurn) {
     EXPECT_EQ(model.undoStack().size(), 25);
     for (int step = 25; step >= 1; --step) {
         model.undo();
-        EXPECT_EQ(model.document().rows[0][0], QString::number(step)) << step;
+        EXPECT_EQ(model.document().rows[0].cell(0), QString::number(step)) << step;
     }
     EXPECT_TRUE(model.undoStack().isEmpty());
     model.undo(); // nothing left: nothing changes
-    EXPECT_EQ(model.document().rows[0][0], u"1"_qs);
+    EXPECT_EQ(model.document().rows[0].cell(0), u"1"_qs);
 }
 
 TEST(TableUndo, SnapshotsAreNotChangedByLaterEdits) {
@@ -45,6 +45,73 @@ TEST(TableUndo, SnapshotsAreNotChangedByLaterEdits) {
     EXPECT_EQ(model.document().headers, (QStringList{"a"}));
     EXPECT_EQ(model.document().rows, (TableRows{{"before"}, {"kept"}}));
     EXPECT_TRUE(model.document().dirty); // an undo is a change to save
+}
+
+// The rows of an imported file share one store of cells, tens of thousands of cells long: changing some
+// rows (a cell, a cleared range, a column in and out) changes those and nothing else, and each undo step
+// gives back the cells it saw.
+TEST(TableUndo, EditsOfAnImportedTableChangeOnlyTheirRows) {
+    constexpr int rows = 12'000;
+    constexpr int columns = 7;
+    QString text = u"h0;h1;h2;h3;h4;h5;h6"_qs;
+    QList<QStringList> expected;
+    for (int row = 0; row < rows; ++row) {
+        QStringList cells;
+        for (int column = 0; column < columns; ++column) {
+            // Doubled quotes make some cells be put together apart from the text; empty ones are not stored.
+            cells.append(column == 3 ? QString()
+                                     : u"r%1c%2"_qs.arg(row).arg(column) + (row % 5 ? QString() : u"\""_qs));
+        }
+        expected.append(cells);
+        text += u"\n"_qs;
+        for (int column = 0; column < columns; ++column) {
+            QString cell = cells[column];
+            text += (column ? u";"_qs : QString()) +
+                    (cell.contains(u'"') ? u"\""_qs + cell.replace(u"\""_qs, u"\"\""_qs) + u"\""_qs : cell);
+        }
+    }
+    const auto shown = [](const TableModel& model) {
+        QList<QStringList> cells;
+        for (const TableRow& row : model.document().rows) {
+            QStringList list = row.cells();
+            list.resize(model.document().headers.size());
+            cells.append(list);
+        }
+        return cells;
+    };
+    TableModel model;
+    import(model, csvFile(u"/d/big.csv"_qs, text));
+    ASSERT_EQ(shown(model), expected);
+    const QList<QStringList> imported = expected;
+
+    model.pushUndo();
+    model.setCellText(9'500, 6, u"changed"_qs);
+    expected[9'500][6] = u"changed"_qs;
+    model.setSelection({{10, 0}, std::pair{TableCell{10, 0}, TableCell{11'000, 1}}, {}, {}});
+    model.clearSelectedCells();
+    for (int row = 10; row <= 11'000; ++row) {
+        expected[row][0].clear();
+        expected[row][1].clear();
+    }
+    const QList<QStringList> edited = expected;
+    model.insertColumn(2);
+    for (QStringList& cells : expected) {
+        cells.insert(2, QString());
+    }
+    EXPECT_EQ(shown(model), expected);
+    model.deleteColumns({0, 5});
+    for (QStringList& cells : expected) {
+        cells.removeAt(5);
+        cells.removeAt(0);
+    }
+    EXPECT_EQ(shown(model), expected);
+
+    model.undo();
+    model.undo();
+    EXPECT_EQ(shown(model), edited);
+    model.undo();
+    model.undo();
+    EXPECT_EQ(shown(model), imported);
 }
 
 TEST(TableUndo, UndoingAnImportGivesBackThePreviousFileWithItsRows) {

@@ -16,7 +16,7 @@ TableRows shownRows(const TableModel& model) {
     TableRows rows = model.document().rows;
     for (TableRow& row : rows) {
         if (row.size() < model.document().headers.size()) {
-            row.resize(model.document().headers.size());
+            row.edit([&model](QStringList& cells) { cells.resize(model.document().headers.size()); });
         }
     }
     return rows;

@@ -101,7 +101,7 @@ TableRows tiedRows() {
     const QStringList texts{"", "abc", "Abc", "b", "10", "9", "0,5", u"é"_qs, "e"};
     TableRows rows;
     for (int row = 0; row < 60; ++row) {
-        TableRow cells{texts[(row * 7) % texts.size()], texts[(row * 5 + 1) % 4]};
+        QStringList cells{texts[(row * 7) % texts.size()], texts[(row * 5 + 1) % 4]};
         if (row % 3 != 0) {
             cells.append(texts[(row * 11 + 2) % texts.size()]);
         }

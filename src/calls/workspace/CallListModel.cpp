@@ -50,7 +50,7 @@ QVariant CallListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole) {
         return {};
     }
-    return cellText(m_rows[index.row()], index.column() + 1);
+    return cellText(m_rows[index.row()], index.column() + 1).toString();
 }
 
 QVariant CallListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -167,7 +167,7 @@ void SheetView::startEditing(TableCell cell, const std::optional<QString>& typed
     if (!index.isValid()) {
         return;
     }
-    const QString original = cellText(m_table.document().rows.value(cell.row), cell.column);
+    const QString original = cellText(m_table.document().rows.value(cell.row), cell.column).toString();
     if (m_edit.begin(EditSession::cellKey(cell), original)) {
         m_table.pushUndo();
     }

@@ -112,7 +112,7 @@ void TableImportDialog::showPreview() {
     m_preview->setHorizontalHeaderLabels(headers);
     for (int r = 0; r < preview.rows.size(); ++r) {
         for (int c = 0; c < preview.rows[r].size(); ++c) {
-            m_preview->setItem(r, c, new QTableWidgetItem(preview.rows[r][c]));
+            m_preview->setItem(r, c, new QTableWidgetItem(preview.rows[r].cell(c).toString()));
         }
     }
 }

@@ -72,7 +72,7 @@ TEST_F(CallsExportTest, TheAnalysisTableOpensTheCallsWithLinksToTheRecording) {
     const TableDocument& document = table->model().document();
     EXPECT_EQ(document.headers, callTableHeaders(Language::En));
     EXPECT_EQ(document.rows.size(), qsizetype(found().size()));
-    EXPECT_EQ(document.rows.front().front(), QStringLiteral("bats-384k.wav"));
+    EXPECT_EQ(document.rows.front().cell(0), QStringLiteral("bats-384k.wav"));
     EXPECT_TRUE(document.dirty);
     EXPECT_FALSE(document.path);
     EXPECT_EQ(document.separator, u';');

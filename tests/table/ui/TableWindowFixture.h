@@ -56,7 +56,9 @@ struct WindowFixture {
         }
         return nullptr;
     }
-    QString cell(int row, int column) { return cellText(window->model().document().rows[row], column); }
+    QString cell(int row, int column) {
+        return cellText(window->model().document().rows[row], column).toString();
+    }
     QPushButton* promptButton(const QString& text) {
         for (QPushButton* button : window->findChildren<QPushButton*>()) {
             if (button->isVisible() && button->text() == text) {

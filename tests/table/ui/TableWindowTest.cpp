@@ -383,7 +383,7 @@ TEST(TableWindowOpener, MakesTheWindowOnceThenBringsItBackWithTheMainWindowsLook
     opener.open(Language::En, u"light"_qs);
     QCoreApplication::processEvents();
     EXPECT_EQ(windows.find(u"analysis-table"_qs), window) << "the same window, with its table";
-    EXPECT_EQ(window->model().document().rows[0][0], u"kept"_qs);
+    EXPECT_EQ(window->model().document().rows[0].cell(0), u"kept"_qs);
     EXPECT_EQ(window->language(), Language::En);
     EXPECT_FALSE(window->isDark());
     delete window;
