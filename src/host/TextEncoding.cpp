@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <unicode/ustring.h>
@@ -31,11 +32,19 @@ bool readsAsUtf8(const QByteArray& bytes) {
     std::int64_t broken = 0;
     std::int64_t offset = 0;
     while (offset < length) {
-        // Plain ASCII, most of a table, is passed over eight bytes at a time.
-        if (std::uint64_t word = 0;
-            offset + 8 <= length && (std::memcpy(&word, data + offset, 8), (word & asciiMask) == 0)) {
-            offset += 8;
-            continue;
+        // Plain ASCII, most of a table, is passed over eight bytes at a time, straight to the first
+        // byte that is not.
+        if (offset + 8 <= length) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, data + offset, 8);
+            const std::uint64_t high = word & asciiMask;
+            if (high == 0) {
+                offset += 8;
+                continue;
+            }
+            if constexpr (std::endian::native == std::endian::little) {
+                offset += std::countr_zero(high) / 8;
+            }
         }
         if (data[offset] < 0x80) {
             ++offset;
