@@ -65,15 +65,7 @@ QStringList TableRow::cells() const {
 }
 
 bool operator==(const TableRow& a, const TableRow& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (qsizetype column = 0; column < a.size(); ++column) {
-        if (a.cell(column) != b.cell(column)) {
-            return false;
-        }
-    }
-    return true;
+    return a.size() == b.size() && sameCells(a, b);
 }
 
 bool sameCells(const TableRow& a, const TableRow& b) {

@@ -22,8 +22,8 @@ struct CellSpan {
 
 /**
  * The cells of many rows in a few allocations: a table read from a file keeps the text it was read from
- * and points into it, instead of holding a string per cell. Blocks never change once their rows exist,
- * so rows and undo steps share them freely, across threads too.
+ * and points into it, instead of holding a string per cell. A stored cell never changes, and a block
+ * is only added to while it is being read, so rows and undo steps share it freely, across threads too.
  */
 class CellBlock : public QSharedData {
 public:
@@ -44,7 +44,7 @@ public:
 
     const QString& source() const { return m_source; }
 
-    /** Adds cells: `count` empty ones, then one whose span is `span`. */
+    /** Adds cells: `emptyBefore` empty ones, then the one at `span`. */
     void append(qsizetype emptyBefore, CellSpan span);
     /** Copies a text into the assembled text and gives its span; `grow` then adds to that last span. */
     CellSpan assemble(QStringView text);
