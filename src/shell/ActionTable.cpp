@@ -1,6 +1,7 @@
 #include "shell/Actions.h"
 #include "shell/Translator.h"
 
+#include <QHash>
 #include <QStringList>
 #include <algorithm>
 
@@ -301,21 +302,27 @@ QString actionLabel(const Action& action, Language language) {
 }
 
 QString localisedShortcut(const char* shownShortcut, Language language) {
-    QStringList parts = QString::fromUtf8(shownShortcut).split(u'+', Qt::SkipEmptyParts);
-    if (language == Language::Fr) {
-        for (QString& part : parts) {
-            if (part == u"Delete") {
-                part = QStringLiteral("Suppr");
-            } else if (part == u"Escape") {
-                part = QStringLiteral("Échap");
-            } else if (part == u"Shift") {
-                part = QStringLiteral("Maj");
-            } else if (part == u"Space") {
-                part = QStringLiteral("Espace");
-            }
-        }
+    if (language != Language::Fr) {
+        return QString::fromUtf8(shownShortcut);
     }
-    return parts.join(u'+');
+    static const QHash<QString, QString> french{{QStringLiteral("Delete"), QStringLiteral("Suppr")},
+                                                {QStringLiteral("Escape"), QStringLiteral("Échap")},
+                                                {QStringLiteral("Shift"), QStringLiteral("Maj")},
+                                                {QStringLiteral("Space"), QStringLiteral("Espace")},
+                                                {QStringLiteral("Page Up"), QStringLiteral("Page préc.")},
+                                                {QStringLiteral("Page Down"), QStringLiteral("Page suiv.")},
+                                                {QStringLiteral("Home"), QStringLiteral("Origine")},
+                                                {QStringLiteral("End"), QStringLiteral("Fin")}};
+    // Keys are joined by "+" when pressed together and by " / " when they are alternatives.
+    QStringList alternatives = QString::fromUtf8(shownShortcut).split(QStringLiteral(" / "));
+    for (QString& alternative : alternatives) {
+        QStringList parts = alternative.split(u'+', Qt::SkipEmptyParts);
+        for (QString& part : parts) {
+            part = french.value(part, part);
+        }
+        alternative = parts.join(u'+');
+    }
+    return alternatives.join(QStringLiteral(" / "));
 }
 
 } // namespace kolibra

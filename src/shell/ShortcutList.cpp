@@ -54,6 +54,8 @@ const std::vector<Section>& sections() {
         {textKey("shortcuts.section.table"),
          {{"F2", textKey("shortcuts.action.tableEdit")},
           {"Tab", textKey("shortcuts.action.tableMove")},
+          {"Page Up / Page Down", textKey("shortcuts.action.tablePage")},
+          {"Home / End", textKey("shortcuts.action.tableRowEnds")},
           {"F4", textKey("shortcuts.action.tableOpenRecording")}}},
         {textKey("shortcuts.section.calls"),
          {{"Ctrl+Shift+C", textKey("shortcuts.action.detectCalls")},

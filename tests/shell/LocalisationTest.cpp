@@ -58,8 +58,9 @@ TEST(Dictionaries, HoldTheSameKeysInTheSameOrder) {
     // recorder's metadata: the properties' Recorder section (its title, 23 field labels and 6 notes), the
     // unfinished-recording prompt, its failure and its notice, and the table's review: its bar (switch,
     // label column, values, pre-classification, advance, counts, the written labels and their failure)
-    // and the labels of its commands, with their section of the shortcut list.
-    ASSERT_EQ(english.size(), 502u);
+    // and the labels of its commands, with their section of the shortcut list, and the table's page and
+    // row-end keys in that list.
+    ASSERT_EQ(english.size(), 504u);
     ASSERT_EQ(french.size(), english.size());
     auto e = english.begin();
     auto f = french.begin();

@@ -89,8 +89,10 @@ TEST(ShortcutList, SixSectionsWithLocalisedKeys) {
     EXPECT_EQ(french[0].lines.size(), 13u);
     EXPECT_EQ(french[1].lines.size(), 9u);
     EXPECT_EQ(french[2].lines.size(), 7u);
-    EXPECT_EQ(french[3].lines.size(), 3u);
-    EXPECT_EQ(french[3].lines[2].keys, QStringLiteral("F4"));
+    EXPECT_EQ(french[3].lines.size(), 5u);
+    EXPECT_EQ(french[3].lines[2].keys, QStringLiteral("Page préc. / Page suiv."));
+    EXPECT_EQ(french[3].lines[3].keys, QStringLiteral("Origine / Fin"));
+    EXPECT_EQ(french[3].lines[4].keys, QStringLiteral("F4"));
     EXPECT_EQ(french[4].lines[0].keys, QStringLiteral("Ctrl + Maj + C"));
     EXPECT_EQ(french[1].lines[6].keys, QStringLiteral("Ctrl + Maj + T"));
     EXPECT_EQ(french[0].lines[9].keys, QStringLiteral("Échap"));

@@ -3,8 +3,10 @@
 #include "table/TableModel.h"
 #include "table/ui/SheetView.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace kolibra {
 
@@ -150,6 +152,19 @@ bool SheetView::handleKey(const QKeyEvent& event) {
     case Qt::Key_Right:
         moveBy(0, 1, false);
         return true;
+    // Moves past the edges stop there, so a step of every row or column reaches the first or the last.
+    case Qt::Key_PageUp:
+        moveBy(-rowsPerPage(), 0, false);
+        return true;
+    case Qt::Key_PageDown:
+        moveBy(rowsPerPage(), 0, false);
+        return true;
+    case Qt::Key_Home:
+        moveBy(0, -int(m_items.layout().columns.size()), false);
+        return true;
+    case Qt::Key_End:
+        moveBy(0, int(m_items.layout().columns.size()), false);
+        return true;
     default:
         break;
     }
@@ -159,6 +174,11 @@ bool SheetView::handleKey(const QKeyEvent& event) {
         return true;
     }
     return false;
+}
+
+// The rows in sight less one, so that the row at the edge of one page is still seen on the next.
+int SheetView::rowsPerPage() const {
+    return std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()) - 1);
 }
 
 void SheetView::paintEvent(QPaintEvent* event) {

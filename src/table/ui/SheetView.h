@@ -41,6 +41,7 @@ public:
     void startHeaderEditing(int section);
     /** Moves the active cell by a step in display order and selects it alone. */
     void moveBy(int rowStep, int columnStep, bool wrap);
+    int rowsPerPage() const;
     /** Forgets a pending click-to-edit and ends any edit (a press outside the sheet). */
     void dropPointerState();
     /**

@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QListWidget>
 #include <QMenu>
@@ -82,6 +83,51 @@ TEST_F(TableKeysTest, TabMovesTheActiveCellAndTheFocusStaysInTheSheet) {
     QTest::keyClick(&sheet(), Qt::Key_Down);
     EXPECT_EQ(active(), (TableCell{2, 0}));
     EXPECT_EQ(window->model().selection(), soleCell({2, 0}));
+}
+
+// A long table is crossed by pages and a row by its ends: the active cell stops at the edges, stays in
+// sight, and with a filter only displayed rows count.
+TEST_F(TableKeysTest, PageKeysMoveByWhatIsInSightAndHomeAndEndToTheRowsEnds) {
+    TableRows rows;
+    for (int row = 0; row < 300; ++row) {
+        rows.append(TableRow{u"r%1.wav"_qs.arg(row), row % 2 ? u"Myotis"_qs : u"Nyctalus"_qs, u"x"_qs});
+    }
+    window->model().commitGrid({u"file"_qs, u"species"_qs, u"note"_qs}, rows, false);
+    click(0, 1);
+    const int page = sheet().viewport()->height() / sheet().verticalHeader()->defaultSectionSize() - 1;
+    ASSERT_GT(page, 5);
+    const auto inSight = [this] {
+        const int row = window->model().displayedRowOrder().indexOf(active().row);
+        return sheet().viewport()->rect().contains(
+            sheet().visualRect(sheet().model()->index(row, 0)).center());
+    };
+    struct Step {
+        Qt::Key key;
+        TableCell expected;
+    };
+    const Step steps[] = {
+        {Qt::Key_PageDown, {page, 1}}, {Qt::Key_PageDown, {2 * page, 1}}, {Qt::Key_PageUp, {page, 1}},
+        {Qt::Key_End, {page, 2}},      {Qt::Key_Home, {page, 0}},         {Qt::Key_PageUp, {0, 0}},
+        {Qt::Key_PageUp, {0, 0}},
+    };
+    for (const Step& step : steps) {
+        QTest::keyClick(&sheet(), step.key);
+        EXPECT_EQ(active(), step.expected) << QKeySequence(step.key).toString().toStdString();
+        EXPECT_TRUE(inSight()) << QKeySequence(step.key).toString().toStdString();
+    }
+    for (int press = 0; press < 300 / page + 1; ++press) {
+        QTest::keyClick(&sheet(), Qt::Key_PageDown);
+    }
+    EXPECT_EQ(active(), (TableCell{299, 0})) << "stops on the last row";
+    EXPECT_TRUE(inSight());
+
+    // Only Myotis shown: a page is as many displayed rows, every other stored row.
+    window->model().setColumnFilter(1, u"Nyctalus"_qs, false);
+    click(0, 0);
+    ASSERT_EQ(active(), (TableCell{1, 0}));
+    QTest::keyClick(&sheet(), Qt::Key_PageDown);
+    EXPECT_EQ(active(), (TableCell{1 + 2 * page, 0}));
+    EXPECT_EQ(window->model().selection(), soleCell({1 + 2 * page, 0}));
 }
 
 TEST_F(TableKeysTest, SheetKeysActWhereverTheFocusIsOutsideTextFields) {
