@@ -2,7 +2,6 @@
 
 #include "audio/WavCodec.h"
 #include "host/KeptFileContent.h"
-#include "host/WavFrameFile.h"
 
 #include <algorithm>
 #include <vector>
@@ -58,11 +57,17 @@ Result<bool> HostSaveSink::writeFileFrames(const QString& path, qint64 startSamp
     if (startSample < 0 || count < 0 || channelCount < 1) {
         return false;
     }
-    Result<std::unique_ptr<WavFrameFile>> opened = WavFrameFile::open(path);
-    if (!opened.ok()) {
-        return false;
+    // A segment is written a piece at a time: its file is opened and its header read once for all of them.
+    if (!m_source || m_sourcePath != path) {
+        m_source.reset();
+        Result<std::unique_ptr<WavFrameFile>> opened = WavFrameFile::open(path);
+        if (!opened.ok()) {
+            return false;
+        }
+        m_source = std::move(opened).value();
+        m_sourcePath = path;
     }
-    WavFrameFile& source = *opened.value();
+    WavFrameFile& source = *m_source;
     const WavMetadata& wav = source.metadata();
     const auto start = std::uint64_t(startSample);
     const auto frames = std::uint64_t(count);
@@ -82,6 +87,7 @@ Result<bool> HostSaveSink::writeFileFrames(const QString& path, qint64 startSamp
 }
 
 Result<ReplacedContent> HostSaveSink::commit(const QStringList& readPaths) {
+    m_source.reset();
     ReplacedContent replaced;
     for (const QString& path : readPaths) {
         if (isSameFile(path, m_writer.path())) {

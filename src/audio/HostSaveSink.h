@@ -2,6 +2,9 @@
 
 #include "audio/SaveSink.h"
 #include "host/AtomicFileWriter.h"
+#include "host/WavFrameFile.h"
+
+#include <memory>
 
 namespace kolibra {
 
@@ -22,6 +25,9 @@ public:
 
 private:
     AtomicFileWriter m_writer;
+    /** The file last written from, kept open for the next pieces of its segment. */
+    std::unique_ptr<WavFrameFile> m_source;
+    QString m_sourcePath;
 };
 
 } // namespace kolibra

@@ -1,14 +1,12 @@
 #include "review/ReviewState.h"
 
-#include <QSet>
-
 namespace kolibra {
 
 ReviewCounts reviewCounts(const TableRows& rows, int column, const QStringList& values) {
     ReviewCounts counts;
     counts.perValue.fill(0, values.size());
     for (const TableRow& row : rows) {
-        const QString text = cellText(row, column).toString();
+        const QStringView text = cellText(row, column);
         if (text.trimmed().isEmpty()) {
             ++counts.left;
             continue;
@@ -22,13 +20,12 @@ ReviewCounts reviewCounts(const TableRows& rows, int column, const QStringList& 
 }
 
 QStringList proposedValues(const TableRows& rows, int column) {
+    // The values are few: looking them up in the list costs less than a string made for every row.
     QStringList values;
-    QSet<QString> seen;
     for (const TableRow& row : rows) {
-        const QString text = cellText(row, column).toString();
-        if (!text.trimmed().isEmpty() && !seen.contains(text)) {
-            seen.insert(text);
-            values.append(text);
+        const QStringView text = cellText(row, column);
+        if (!text.trimmed().isEmpty() && !values.contains(text)) {
+            values.append(text.toString());
             if (values.size() == ReviewState::maxValues) {
                 break;
             }

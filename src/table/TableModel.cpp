@@ -58,14 +58,8 @@ bool TableModel::isUntouched() const {
     if (m_document.path || m_document.dirty) {
         return false;
     }
-    return std::all_of(m_document.rows.cbegin(), m_document.rows.cend(), [](const TableRow& row) {
-        for (qsizetype column = 0; column < row.size(); ++column) {
-            if (!row.cell(column).isEmpty()) {
-                return false;
-            }
-        }
-        return true;
-    });
+    return std::all_of(m_document.rows.cbegin(), m_document.rows.cend(),
+                       [](const TableRow& row) { return sameCells(row, TableRow()); });
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -4,9 +4,7 @@
 #include "views/spectral/DecibelConversion.h"
 
 #include <atomic>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -141,11 +139,10 @@ __attribute__((target_clones("avx2", "default")))
 #endif
 void PictureTransform::decibels(const float* samples, const float* window, double epsilon, float floorDb,
                                 float* out) {
-    // The product of a sample that is not finite is cleared with a mask of the sample's bits, so the
-    // loop vectorises: with a test and a branch per sample it cost as much as the transform.
+    // A product that is not finite (its sample was not) is cleared with a mask, so the loop vectorises:
+    // with a test and a branch per sample it cost as much as the transform.
     for (int i = 0; i < m_size; ++i) {
-        m_input[i] = std::bit_cast<float>(std::bit_cast<std::uint32_t>(samples[i] * window[i]) &
-                                          finiteMask(samples[i]));
+        m_input[i] = finiteOrZero(samples[i] * window[i]);
     }
     fftwf_execute_dft_r2c(m_plan, m_input, m_output);
     binsToDecibels(&m_output[0][0], out, static_cast<std::size_t>(binCount()), 1.0 / m_size, epsilon,
